@@ -1,0 +1,4 @@
+#include "app/startup.h"
+#include "runtime/runtime.h"
+
+int main() { rt::RunProgram(&StartupRoutine); }

@@ -1,0 +1,53 @@
+#pragma once
+// The application runtime: the services the program's routines stand on. The
+// core sees only this header; everything behind it is GTK and POSIX.
+#include <string>
+
+#include "runtime/window_description.h"
+
+namespace rt {
+
+using Routine = void (*)();
+
+// Makes the executable's directory current and readies the toolkit. A display
+// that cannot be opened is fatal.
+void Initialise();
+
+// Stores the one exit routine. It runs once, on whichever road leads to the end,
+// and never after a fatal error.
+void RegisterExitRoutine(Routine routine);
+
+// Creates the window invisible with its controls, raises its creation event,
+// then shows and activates it if it still exists.
+void LoadWindow(const WindowDescription& description);
+
+// Dispatches events until the quit message; returns at once if no window of
+// the program is alive.
+void RunMessageLoop();
+
+// Dispatches what is queued now; stops at a requested quit, which stays pending.
+void ProcessPendingEvents();
+
+// Requests the end of the message loop with `code`.
+void PostQuit(int code);
+
+// Runs the shutdown steps and ends the process with `exit_code`.
+[[noreturn]] void End(int exit_code);
+
+// The runtime's own error box, then the end with status 255; the exit routine
+// does not run.
+[[noreturn]] void FatalError(const std::string& utf8_message);
+
+// A function of a library called by name. The library is loaded at the first
+// call of one of its functions, the executable's directory first; a library or
+// a function that cannot be found is fatal.
+void* FunctionByName(const char* library, const char* function);
+
+// The executable's directory, with no trailing slash ("" for the root).
+std::string ExecutableDirectory();
+
+// Runs `startup`, then the normal end: the process ends with the quit
+// message's code.
+[[noreturn]] void RunProgram(int (*startup)());
+
+}  // namespace rt
