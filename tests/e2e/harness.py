@@ -1,0 +1,204 @@
+"""End-to-end harness: a scripted web server, the program started from a
+fresh directory, and what a person would see (windows, pixels, keys, clicks).
+
+Runs inside tests/support/isolated: a private network namespace and an Xvfb
+display of its own, so servers may take any port."""
+import http.server
+import os
+import re
+import shutil
+import signal
+import socketserver
+import subprocess
+import tempfile
+import threading
+import time
+
+TITLE = "青砖夜航修改器"
+BUILD = os.environ.get("QZ_BUILD_DIR", "")
+PROGRAM = os.environ.get("QZ_PROGRAM", os.path.join(BUILD, "app", "qingzhuan"))
+PROBE = os.environ.get("QZ_PROBE", os.path.join(BUILD, "tests", "e2e", "qingzhuan_probe"))
+UPDATE_HOST = os.environ.get("QZ_UPDATE_HOST", "127.0.0.1:8113")
+PORTAL_HOST = os.environ.get("QZ_PORTAL_HOST", "127.0.0.1:8113")
+
+GAME_PAGE = b"<!DOCTYPE html><html><body style='margin:0;background:#203040'>game</body></html>"
+
+
+class Response:
+    def __init__(self, body=b"", status=200, headers=None, delay=0.0):
+        self.body = body if isinstance(body, bytes) else body.encode()
+        self.status = status
+        self.headers = headers or {}
+        self.delay = delay
+
+
+class Site:
+    """A loopback web server answering from a table of paths; it records
+    every request with its headers and arrival time."""
+
+    def __init__(self, host_port, routes):
+        host, _, port = host_port.partition(":")
+        self.routes = dict(routes)
+        self.requests = []
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def do_GET(self):
+                site.requests.append((self.path, dict(self.headers), time.monotonic()))
+                response = site.routes.get(self.path.split("?")[0], Response(b"not found", 404))
+                if callable(response):
+                    response = response(self)
+                time.sleep(response.delay)
+                self.send_response(response.status)
+                for name, value in response.headers.items():
+                    self.send_header(name, value)
+                self.send_header("Content-Length", str(len(response.body)))
+                self.end_headers()
+                self.wfile.write(response.body)
+
+            def log_message(self, *args):
+                pass
+
+        class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+            daemon_threads = True
+            allow_reuse_address = True
+
+        self.server = Server((host, int(port or 80)), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def paths(self):
+        return [path for path, _, _ in self.requests]
+
+
+def default_routes(flag=b"1", page_address=b"http://127.0.0.1/download.htm"):
+    return {
+        "/yz/zxb.txt": Response(page_address),
+        "/yz/0113.txt": Response(flag),
+        "/flash/100897.htm": Response(GAME_PAGE, headers={"Content-Type": "text/html"}),
+    }
+
+
+class Program:
+    """The program copied into a fresh directory of its own and started from
+    another current directory, with its own home for cookies and caches."""
+
+    def __init__(self, executable=None, workdir=None, home=None, env=None):
+        self.root = tempfile.mkdtemp(prefix="qz-e2e-")
+        self.dir = workdir or os.path.join(self.root, "bin")
+        self.home = home or os.path.join(self.root, "home")
+        os.makedirs(self.dir, exist_ok=True)
+        os.makedirs(self.home, exist_ok=True)
+        source = executable or PROGRAM
+        self.path = os.path.join(self.dir, os.path.basename(source))
+        if not os.path.exists(self.path):
+            shutil.copy2(source, self.path)
+        self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"))
+        self.env.update(env or {})
+        self.process = None
+        self.started = None
+        self.stderr_path = os.path.join(self.root, "stderr.txt")
+
+    def start(self):
+        self.started = time.monotonic()
+        self._stderr = open(self.stderr_path, "wb")
+        self.process = subprocess.Popen([self.path], cwd=self.root, env=self.env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=self._stderr)
+        return self
+
+    def wait(self, timeout=30):
+        try:
+            return self.process.wait(timeout)
+        finally:
+            self._stderr.close()
+
+    def kill(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def milestones(self):
+        """(name, monotonic time) pairs written by the probe build."""
+        with open(self.stderr_path, "rb") as f:
+            text = f.read().decode("utf-8", "replace")
+        return [(m.group(1), float(m.group(2))) for m in re.finditer(r"qz-milestone (\S+) ([0-9.]+)", text)]
+
+    def stderr(self):
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def cleanup(self):
+        self.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def xdotool(*args, check=True):
+    result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True)
+    if check and result.returncode != 0:
+        raise RuntimeError(f"xdotool {args}: {result.stderr}")
+    return result.stdout.strip()
+
+
+def find_window(name=TITLE, timeout=20.0, process=None):
+    """The id of a visible window with this exact name, or None after timeout
+    (or as soon as `process` ends)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        out = xdotool("search", "--onlyvisible", "--name", f"^{re.escape(name)}$", check=False)
+        if out:
+            return out.split()[0]
+        if process is not None and process.poll() is not None:
+            return None
+        time.sleep(0.05)
+    return None
+
+
+def window_geometry(window):
+    """(x, y, width, height) of a window, from xdotool."""
+    out = xdotool("getwindowgeometry", "--shell", window)
+    values = dict(line.split("=") for line in out.splitlines() if "=" in line)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+class Screenshot:
+    def __init__(self):
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self.pixels = data[header.end():]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def region(self, x, y, width, height):
+        return [self.pixel(px, py) for py in range(y, y + height) for px in range(x, x + width)]
+
+    def save(self, path):
+        subprocess.run(["import", "-window", "root", path], check=True)
+
+
+def is_red(rgb):
+    r, g, b = rgb
+    return r > 180 and g < 90 and b < 90
+
+
+def wait_until(predicate, timeout=10.0, step=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(step)
+    return False
