@@ -1,0 +1,58 @@
+#include "update/update_check.h"
+
+#include "app/build_settings.h"
+#include "app/globals.h"
+#include "net/fetch.h"
+#include "runtime/runtime.h"
+#include "winapi/message_box.h"
+#include "winapi/shell.h"
+
+const Text UpdateServerHost = QZ_UPDATE_SERVER_HOST_VALUE;
+
+namespace {
+
+const Text kExpectedFlag = "1";
+// 发现官网出新版本啦！点击确定下载最新版！ in code page 936.
+const Text kNoticeText =
+    "\xB7\xA2\xCF\xD6\xB9\xD9\xCD\xF8\xB3\xF6\xD0\xC2\xB0\xE6\xB1\xBE\xC0\xB2\xA3\xA1"
+    "\xB5\xE3\xBB\xF7\xC8\xB7\xB6\xA8\xCF\xC2\xD4\xD8\xD7\xEE\xD0\xC2\xB0\xE6\xA3\xA1";
+const Text kNoticeCaption;
+constexpr int kNoticeTimeoutMs = 5000;
+constexpr DWORD kPauseAfterNoticeMs = 500;
+constexpr int kExitCode = 0;
+
+Text UpdateFileAddress(const char* path) { return "http://" + UpdateServerHost + path; }
+
+bool StartsWithIgnoringCase(const Text& text, const char* prefix) {
+  for (size_t i = 0; prefix[i] != '\0'; ++i) {
+    if (i >= text.size()) return false;
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsWebAddress(const Text& address) {
+  return StartsWithIgnoringCase(address, "http://") || StartsWithIgnoringCase(address, "https://");
+}
+
+void FetchUpdateInfo() {
+  UpdatePageAddress = FetchWebText(UpdateFileAddress("/yz/zxb.txt"));
+  VersionFlag = FetchWebText(UpdateFileAddress("/yz/0113.txt"));
+}
+
+void ShowTimedMessage(const Text& text, const Text& caption, int milliseconds) {
+  MessageBoxTimeoutA(nullptr, text.c_str(), caption.c_str(), MB_OK, 0, static_cast<DWORD>(milliseconds));
+}
+
+void EnforceUpdate() {
+  if (VersionFlag == kExpectedFlag) return;
+  ShowTimedMessage(kNoticeText, kNoticeCaption, kNoticeTimeoutMs);
+  Sleep(kPauseAfterNoticeMs);
+  if (IsWebAddress(UpdatePageAddress))
+    ShellExecuteA(nullptr, "open", UpdatePageAddress.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  rt::End(kExitCode);
+}

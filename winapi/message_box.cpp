@@ -1,0 +1,47 @@
+#include "winapi/message_box.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "runtime/encoding.h"
+#include "runtime/title_bar.h"
+
+namespace {
+
+constexpr const char* kOkLabel = "确定";
+
+gboolean OnTimeOut(gpointer dialog) {
+  g_object_set_data(G_OBJECT(dialog), "qz-timeout-source", nullptr);
+  gtk_dialog_response(GTK_DIALOG(dialog), IDTIMEOUT);
+  return G_SOURCE_REMOVE;
+}
+
+GtkWidget* MakeDialog(const std::string& text, const std::string& caption) {
+  // Type "other": a message box of type MB_OK shows no icon.
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+  gtk_window_set_titlebar(GTK_WINDOW(dialog), rt::MakeTitleBar(GTK_WINDOW(dialog), caption, nullptr));
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(dialog), "qz-message-box");
+  GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), kOkLabel, IDOK);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), IDOK);
+  gtk_widget_grab_focus(ok);
+  return dialog;
+}
+
+}  // namespace
+
+int MessageBoxTimeoutA(HWND, LPCSTR text, LPCSTR caption, UINT, WORD, DWORD milliseconds) {
+  GtkWidget* dialog = MakeDialog(rt::Utf8FromCp936(text ? text : ""), rt::Utf8FromCp936(caption ? caption : ""));
+  const guint timer = g_timeout_add(milliseconds, &OnTimeOut, dialog);
+  g_object_set_data(G_OBJECT(dialog), "qz-timeout-source", GUINT_TO_POINTER(timer));
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  if (g_object_get_data(G_OBJECT(dialog), "qz-timeout-source") != nullptr) g_source_remove(timer);
+  gtk_widget_destroy(dialog);
+  // Closed by its close button or Escape, a box with one OK button answers OK.
+  return response == IDTIMEOUT ? IDTIMEOUT : IDOK;
+}
