@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Start-up figures of the program beside a bare WebKitGTK window opening the
+same page, in one run: time from exec to the window mapped, to the page's load
+event, and the memory of the whole process tree once the page has loaded.
+
+Run inside tests/support/isolated (own loopback and display):
+    tests/support/isolated python3 bench/startup/run.py BUILD_DIR [RUNS]"""
+import http.server
+import os
+import shutil
+import socketserver
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+HOST = "127.0.0.1"
+PORT = int(os.environ.get("QZ_PORT", "8113"))
+PAGE = (b"<!DOCTYPE html><html><body style='margin:0;background:#203040' "
+        b"onload=\"new Image().src='/loaded?'+Date.now()\">game</body></html>")
+
+loaded = []
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        if self.path.startswith("/loaded"):
+            loaded.append(time.monotonic())
+        body = {"/yz/0113.txt": b"1", "/yz/zxb.txt": b"http://127.0.0.1/"}.get(self.path, PAGE)
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+def tree_memory_kib(pid):
+    """Summed RSS and PSS (KiB) of a process and all its descendants."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(parent, []).append(int(entry))
+            except OSError:
+                pass
+    rss = pss = 0
+    todo = [pid]
+    while todo:
+        p = todo.pop()
+        todo.extend(children.get(p, []))
+        try:
+            with open(f"/proc/{p}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Rss:"):
+                        rss += int(line.split()[1])
+                    elif line.startswith("Pss:"):
+                        pss += int(line.split()[1])
+        except OSError:
+            pass
+    return rss, pss
+
+
+def visible(title):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                         capture_output=True, text=True).stdout
+    return bool(out.strip())
+
+
+def measure(command, title, env):
+    loaded.clear()
+    start = time.monotonic()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    mapped = None
+    while time.monotonic() - start < 30:
+        if mapped is None and visible(title):
+            mapped = time.monotonic()
+        if mapped is not None and loaded:
+            break
+        time.sleep(0.005)
+    if mapped is None:
+        raise SystemExit(f"{command[0]}: no window titled {title} within 30 s")
+    time.sleep(1.0)  # let the tree settle before its memory is read
+    rss, pss = tree_memory_kib(process.pid)
+    process.kill()
+    process.wait()
+    subprocess.run(["pkill", "-f", "WebKit(Web|Network)Process"], capture_output=True)
+    time.sleep(0.3)
+    return (mapped - start) * 1000, (loaded[0] - start) * 1000 if loaded else float("nan"), rss / 1024, pss / 1024
+
+
+def main():
+    server = socketserver.ThreadingTCPServer((HOST, PORT), Handler)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://{HOST}:{PORT}/flash/100897.htm"
+    work = tempfile.mkdtemp(prefix="qz-bench-")
+    program = os.path.join(work, "qingzhuan")
+    shutil.copy2(os.path.join(BUILD, "app", "qingzhuan"), program)
+    ruffle = os.path.join(BUILD, "app", "ruffle")
+    if os.path.isdir(ruffle):
+        shutil.copytree(ruffle, os.path.join(work, "ruffle"))
+    env = dict(os.environ, HOME=work, XDG_DATA_HOME=f"{work}/data", XDG_CACHE_HOME=f"{work}/cache")
+    subjects = {
+        "qingzhuan": ([program], "青砖夜航修改器"),
+        "bare WebKitGTK": ([os.path.join(BUILD, "bench", "startup", "bench_bare_window"), url], "bare-webkit-window"),
+    }
+    results = {name: [] for name in subjects}
+    measure(*subjects["qingzhuan"], env)  # a first start writes the skin kit and warms caches
+    for _ in range(RUNS):
+        for name, (command, title) in subjects.items():
+            results[name].append(measure(command, title, env))
+    medians = {name: [statistics.median(column) for column in zip(*rows)] for name, rows in results.items()}
+    print(f"runs: {RUNS} each, medians; machine: {os.cpu_count()} cores, Xvfb, loopback server")
+    print(f"{'':16} {'mapped ms':>10} {'loaded ms':>10} {'RSS MiB':>9} {'PSS MiB':>9}")
+    for name, values in medians.items():
+        print(f"{name:16} " + " ".join(f"{v:>9.1f} " for v in values))
+    ratio = [a / b for a, b in zip(medians["qingzhuan"], medians["bare WebKitGTK"])]
+    print(f"{'ratio':16} " + " ".join(f"{v:>9.2f}x" for v in ratio))
+    server.shutdown()
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
