@@ -1,0 +1,80 @@
+#pragma once
+// A scripted HTTP server on 127.0.0.1 (ephemeral port), one thread per
+// connection. Each connection reads one request head and hands it to the
+// script, which answers, stalls or hangs up as the test needs.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+class LoopbackServer;
+
+class Exchange {
+ public:
+  Exchange(LoopbackServer& server, int socket, std::string request)
+      : server_(server), socket_(socket), request_(std::move(request)) {}
+
+  const std::string& request() const { return request_; }
+  // The request target of the request line.
+  std::string Target() const;
+  // Writes all of `bytes`; false once the peer has gone.
+  bool Send(std::string_view bytes);
+  // Keeps the connection open, silent, until the server stops.
+  void HoldOpen();
+
+ private:
+  LoopbackServer& server_;
+  int socket_;
+  std::string request_;
+};
+
+class LoopbackServer {
+ public:
+  using Script = std::function<void(Exchange&)>;
+
+  explicit LoopbackServer(Script script);
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // "http://127.0.0.1:<port>" followed by `path`.
+  std::string Address(std::string_view path) const;
+  // The heads of the requests received so far, in order.
+  std::vector<std::string> Requests() const;
+  int Connections() const;
+  // Waits until no connection is being served.
+  void WaitIdle();
+
+ private:
+  friend class Exchange;
+  void AcceptLoop();
+  void Serve(int socket);
+  void WaitForStop();
+
+  Script script_;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopping_ = false;
+  int connections_ = 0;
+  int active_ = 0;
+  std::set<int> open_sockets_;
+  std::vector<std::string> requests_;
+  std::thread acceptor_;
+};
+
+// A response with a Content-Length and `extra_headers` (each ending "\r\n").
+std::string HttpResponse(int status, std::string_view body, std::string_view extra_headers = "");
+
+// A chunked response whose body is the concatenation of `chunks`.
+std::string ChunkedResponse(const std::vector<std::string>& chunks);
+
+// A port on 127.0.0.1 where nothing listens.
+std::uint16_t ClosedPort();
