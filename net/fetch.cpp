@@ -1,0 +1,109 @@
+#include "net/fetch.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "net/request_headers.h"
+#include "net/url.h"
+#include "runtime/runtime.h"
+#include "winapi/wininet.h"
+
+namespace {
+
+constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+constexpr DWORD kTimeoutMs = 18000;
+constexpr DWORD kReadSize = 512;
+
+// The three handles of one fetch, closed in the order they were opened:
+// session, connection, request.
+class FetchHandles {
+ public:
+  FetchHandles() = default;
+  FetchHandles(const FetchHandles&) = delete;
+  FetchHandles& operator=(const FetchHandles&) = delete;
+  ~FetchHandles() { Close(); }
+
+  void Close() {
+    for (HINTERNET* handle : {&session, &connection, &request}) {
+      if (*handle != nullptr) InternetCloseHandle(*handle);
+      *handle = nullptr;
+    }
+  }
+
+  HINTERNET session = nullptr;
+  HINTERNET connection = nullptr;
+  HINTERNET request = nullptr;
+};
+
+// A port outside 0..65535 is no port at all; it is not folded into one.
+std::optional<INTERNET_PORT> PortFor(std::int32_t port) {
+  if (port < 0 || port > 65535) return std::nullopt;
+  return static_cast<INTERNET_PORT>(port);
+}
+
+HINTERNET Connect(HINTERNET session, const Text& address) {
+  const std::optional<INTERNET_PORT> port = PortFor(UrlPortOf(address));
+  if (!port) return nullptr;
+  const Text host = UrlHostOf(address);
+  return InternetConnectA(session, host.c_str(), *port, "", "", INTERNET_SERVICE_HTTP, 0, 0);
+}
+
+HINTERNET OpenRequest(HINTERNET connection, const Text& address) {
+  const Text path = UrlPathOf(address);
+  return HttpOpenRequestA(connection, "GET", path.c_str(), "HTTP/1.1", nullptr, nullptr, INTERNET_FLAG_RELOAD,
+                          0);
+}
+
+void SetTimeouts(HINTERNET request) {
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT,
+                       INTERNET_OPTION_CONTROL_SEND_TIMEOUT}) {
+    DWORD milliseconds = kTimeoutMs;
+    InternetSetOptionA(request, option, &milliseconds, sizeof milliseconds);
+  }
+}
+
+void Send(HINTERNET request, const Text& address) {
+  const Text headers = BuildRequestHeaders(address);
+  char no_body[1] = {};
+  HttpSendRequestA(request, headers.c_str(), static_cast<DWORD>(headers.size()), no_body, 0);
+}
+
+// Reads until a read brings nothing; events are processed before every read,
+// the last one included.
+Text ReadBody(HINTERNET request) {
+  Text body;
+  std::array<char, kReadSize> buffer{};
+  DWORD count = 1;
+  while (count > 0) {
+    rt::ProcessPendingEvents();
+    count = 0;
+    InternetReadFile(request, buffer.data(), kReadSize, &count);
+    body.append(buffer.data(), std::min(count, kReadSize));
+  }
+  return body;
+}
+
+void CutAtFirstZero(Text& body) {
+  const auto zero = body.find('\0');
+  if (zero != Text::npos) body.resize(zero);
+}
+
+}  // namespace
+
+Text FetchWebText(const Text& address) {
+  FetchHandles handles;
+  handles.session = InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, "", "", 0);
+  if (handles.session == nullptr) return {};
+  handles.connection = Connect(handles.session, address);
+  if (handles.connection == nullptr) return {};
+  handles.request = OpenRequest(handles.connection, address);
+  if (handles.request == nullptr) return {};
+  SetTimeouts(handles.request);
+  Send(handles.request, address);
+  Text body = ReadBody(handles.request);
+  handles.Close();
+  CutAtFirstZero(body);
+  return body;
+}
