@@ -4,3 +4,9 @@
 
 // The program icon, SVG.
 extern const unsigned char ProgramIcon[];
+
+// The skin kit's library file (SkinH_EL.dll), as built from kit/.
+extern const unsigned char SkinEngineImage[];
+
+// The 58 skins in the kit's format; entry i is skin number i + 1.
+extern const unsigned char* const SkinCatalogue[58];

@@ -25,13 +25,14 @@ void PutLe32(std::vector<unsigned char>& v, std::uint32_t x) {
   for (int i = 0; i < 4; ++i) v.push_back(static_cast<unsigned char>(x >> (8 * i)));
 }
 
-void WriteArray(std::ostream& out, const std::string& name, const std::vector<unsigned char>& payload) {
+void WriteArray(std::ostream& out, const std::string& linkage, const std::string& name,
+                const std::vector<unsigned char>& payload) {
   std::vector<unsigned char> blob;
   blob.reserve(payload.size() + 8);
   PutLe32(blob, 1);
   PutLe32(blob, static_cast<std::uint32_t>(payload.size()));
   blob.insert(blob.end(), payload.begin(), payload.end());
-  out << "alignas(8) const unsigned char " << name << "[" << blob.size() << "] = {";
+  out << "alignas(8) " << linkage << "const unsigned char " << name << "[" << blob.size() << "] = {";
   for (std::size_t i = 0; i < blob.size(); ++i) {
     if (i % 24 == 0) out << "\n";
     out << static_cast<unsigned>(blob[i]) << ",";
@@ -61,8 +62,7 @@ int main(int argc, char** argv) {
     const std::string name = mode == "one" ? symbol : symbol + "_" + std::to_string(i - 3);
     // A declaration first gives the const array external linkage.
     if (mode == "one") out << "extern const unsigned char " << name << "[];\n";
-    else out << "static ";
-    WriteArray(out, name, bytes);
+    WriteArray(out, mode == "one" ? "" : "static ", name, bytes);
     names.push_back(name);
   }
   if (mode == "table") {
