@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <optional>
 
 #include "net/request_headers.h"
@@ -15,6 +17,7 @@ namespace {
 constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr DWORD kTimeoutMs = 18000;
 constexpr DWORD kReadSize = 512;
+constexpr std::size_t kGrowthFactor = 8;
 
 // The three handles of one fetch, closed in the order they were opened:
 // session, connection, request.
@@ -70,24 +73,42 @@ void Send(HINTERNET request, const Text& address) {
   HttpSendRequestA(request, headers.c_str(), static_cast<DWORD>(headers.size()), no_body, 0);
 }
 
+// Capacity grows eightfold, so a long body is copied to a new block seldom;
+// capacity not yet written to takes no memory. Where the address space cannot
+// give that much, the string's own, smaller growth takes over.
+void AppendGrowing(Text& body, const char* bytes, std::size_t count) {
+  if (body.size() + count > body.capacity()) {
+    try {
+      body.reserve(std::max(body.capacity() * kGrowthFactor, body.size() + count));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  body.append(bytes, count);
+}
+
+// The result ends before the first zero byte; the bytes after it are read but
+// not kept. True once that byte has been seen.
+bool AppendUpToZero(Text& body, const char* bytes, std::size_t count) {
+  const auto* zero = static_cast<const char*>(std::memchr(bytes, 0, count));
+  AppendGrowing(body, bytes, zero == nullptr ? count : static_cast<std::size_t>(zero - bytes));
+  return zero != nullptr;
+}
+
 // Reads until a read brings nothing; events are processed before every read,
 // the last one included.
-Text ReadBody(HINTERNET request) {
+Text ReadBodyUpToZero(HINTERNET request) {
   Text body;
+  bool zero_seen = false;
   std::array<char, kReadSize> buffer{};
   DWORD count = 1;
   while (count > 0) {
     rt::ProcessPendingEvents();
     count = 0;
     InternetReadFile(request, buffer.data(), kReadSize, &count);
-    body.append(buffer.data(), std::min(count, kReadSize));
+    count = std::min(count, kReadSize);
+    if (!zero_seen) zero_seen = AppendUpToZero(body, buffer.data(), count);
   }
   return body;
-}
-
-void CutAtFirstZero(Text& body) {
-  const auto zero = body.find('\0');
-  if (zero != Text::npos) body.resize(zero);
 }
 
 }  // namespace
@@ -102,8 +123,7 @@ Text FetchWebText(const Text& address) {
   if (handles.request == nullptr) return {};
   SetTimeouts(handles.request);
   Send(handles.request, address);
-  Text body = ReadBody(handles.request);
+  Text body = ReadBodyUpToZero(handles.request);
   handles.Close();
-  CutAtFirstZero(body);
   return body;
 }

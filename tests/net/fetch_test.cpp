@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BodyCase{"white_space_kept", HttpResponse(200, " 1 "), " 1 ", 2},
                     BodyCase{"zero_inside", HttpResponse(200, std::string("1\0abc", 5)), "1", 2},
                     BodyCase{"zero_first", HttpResponse(200, std::string("\0abc", 4)), "", 2},
+                    // Reading goes on to the end; what follows the zero byte is dropped.
+                    BodyCase{"zero_early_then_more", HttpResponse(200, std::string("ab\0", 3) + Pattern(2000)), "ab", 5},
                     BodyCase{"zero_late", HttpResponse(200, Pattern(700) + '\0' + "x"), Pattern(700), 3},
                     BodyCase{"double_byte", HttpResponse(200, "\xD6\xD0\xCE\xC4"), "\xD6\xD0\xCE\xC4", 2},
                     BodyCase{"not_found_page", HttpResponse(404, "<h1>Not Found</h1>"), "<h1>Not Found</h1>", 2},
