@@ -2,6 +2,7 @@
 
 #include "app/build_settings.h"
 #include "app/globals.h"
+#include "core/text_ops.h"
 #include "net/fetch.h"
 #include "runtime/runtime.h"
 #include "winapi/message_box.h"
@@ -23,21 +24,13 @@ constexpr int kExitCode = 0;
 
 Text UpdateFileAddress(const char* path) { return "http://" + UpdateServerHost + path; }
 
-bool StartsWithIgnoringCase(const Text& text, const char* prefix) {
-  for (size_t i = 0; prefix[i] != '\0'; ++i) {
-    if (i >= text.size()) return false;
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool IsWebAddress(const Text& address) {
-  return StartsWithIgnoringCase(address, "http://") || StartsWithIgnoringCase(address, "https://");
+  return LowerAscii(FirstBytes(address, 7)) == "http://" || LowerAscii(FirstBytes(address, 8)) == "https://";
 }
+
+bool IsCurrentVersion(const Text& flag) { return flag == kExpectedFlag; }
 
 void FetchUpdateInfo() {
   UpdatePageAddress = FetchWebText(UpdateFileAddress("/yz/zxb.txt"));
@@ -49,7 +42,7 @@ void ShowTimedMessage(const Text& text, const Text& caption, int milliseconds) {
 }
 
 void EnforceUpdate() {
-  if (VersionFlag == kExpectedFlag) return;
+  if (IsCurrentVersion(VersionFlag)) return;
   ShowTimedMessage(kNoticeText, kNoticeCaption, kNoticeTimeoutMs);
   Sleep(kPauseAfterNoticeMs);
   if (IsWebAddress(UpdatePageAddress))

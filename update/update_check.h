@@ -14,5 +14,8 @@ void EnforceUpdate();
 // A message box that closes by itself after `milliseconds`.
 void ShowTimedMessage(const Text& text, const Text& caption, int milliseconds);
 
+// Whether this build may still be used: the flag is exactly the one byte "1".
+bool IsCurrentVersion(const Text& flag);
+
 // Whether `address` begins with "http://" or "https://", in any letter case.
 bool IsWebAddress(const Text& address);

@@ -1,0 +1,142 @@
+"""The start-up update check seen from outside: the two requests, the notice,
+the download page handed to the desktop, and the end."""
+import os
+import socket
+import stat
+import threading
+import time
+import unittest
+
+import harness as h
+
+NOTICE_TIMEOUT = 5.0
+PAUSE = 0.5
+
+
+class UpdateTest(unittest.TestCase):
+    def setUp(self):
+        self.program = h.Program(h.PROBE)
+        self.addCleanup(self.program.cleanup)
+        stubs = os.path.join(self.program.root, "stubs")
+        os.makedirs(stubs)
+        self.opened = os.path.join(self.program.root, "opened")
+        stub = os.path.join(stubs, "xdg-open")
+        with open(stub, "w") as f:  # records its argument exactly, and how many it got
+            f.write(f'#!/bin/sh\nprintf "%s" "$#" > "{self.opened}.count"\nprintf "%s" "$1" > "{self.opened}"\n')
+        os.chmod(stub, stat.S_IRWXU)
+        self.program.env["PATH"] = stubs + ":" + self.program.env["PATH"]
+
+    def notice(self):
+        """The notice's window: visible, of our process, with an empty title."""
+        def find():
+            ids = h.xdotool("search", "--onlyvisible", "--pid", self.program.process.pid, check=False).split()
+            found[:] = [w for w in ids if h.xdotool("getwindowname", w, check=False) == ""]
+            return bool(found) or self.program.process.poll() is not None
+        found = []
+        h.wait_until(find, 20)
+        return found[0] if found else None
+
+    def opened_argument(self):
+        if not os.path.exists(self.opened):
+            return None
+        with open(self.opened, "rb") as f:
+            return f.read()
+
+    def run_forced_update(self, routes, press_ok=False):
+        with h.Site(h.UPDATE_HOST, routes) as site:
+            self.program.start()
+            window = self.notice()
+            self.assertIsNotNone(window, "no notice appeared:\n" + self.program.stderr())
+            appeared = time.monotonic()
+            shot = h.Screenshot()
+            x, y, width, height = h.window_geometry(window)
+            dark = sum(1 for p in shot.region(x, y, width, height) if max(p) < 90)
+            self.assertGreater(dark, 100, "the notice shows no text")
+            if press_ok:
+                h.xdotool("key", "Return")
+                appeared = time.monotonic()
+            self.assertEqual(self.program.wait(20), 0)
+            ended = time.monotonic()
+            names = [name for name, _ in self.program.milestones()]
+            self.assertNotIn("shown", names, "the main window was shown")
+            self.assertEqual(names.count("exit-routine"), 1)
+            self.assertIsNone(h.find_window(timeout=0.2))
+            return site, ended - appeared
+
+    def test_flag_one_shows_the_window_and_no_notice(self):
+        with h.Site(h.UPDATE_HOST, h.default_routes(b"1", b"")) as site:
+            self.program.start()
+            self.assertIsNotNone(h.find_window(process=self.program.process))
+            self.assertEqual(site.paths()[:2], ["/yz/zxb.txt", "/yz/0113.txt"])
+            time.sleep(0.5)
+            ids = h.xdotool("search", "--onlyvisible", "--pid", self.program.process.pid, check=False).split()
+            self.assertEqual(len(ids), 1, "a second window (a notice?) is visible")
+            self.assertIsNone(self.opened_argument())
+
+    def test_flag_one_then_a_zero_byte_counts_as_one(self):
+        with h.Site(h.UPDATE_HOST, h.default_routes(b"1\x00trailing")):
+            self.program.start()
+            self.assertIsNotNone(h.find_window(process=self.program.process))
+
+    def test_other_flag_shows_the_notice_opens_the_page_and_ends_after_the_timeout(self):
+        page = b"HTTP://downloads.example/qz?v=2\r\n"
+        site, elapsed = self.run_forced_update(h.default_routes(b"1\r\n", page))
+        self.assertEqual(site.paths()[:2], ["/yz/zxb.txt", "/yz/0113.txt"])
+        self.assertEqual(self.opened_argument(), page)
+        with open(self.opened + ".count") as f:
+            self.assertEqual(f.read(), "1")
+        self.assertGreater(elapsed, NOTICE_TIMEOUT + PAUSE - 0.5)
+        self.assertLess(elapsed, NOTICE_TIMEOUT + PAUSE + 2.5)
+
+    def test_pressing_ok_at_once_ends_half_a_second_later(self):
+        _, elapsed = self.run_forced_update(h.default_routes(b"0", b"http://downloads.example/"), press_ok=True)
+        self.assertEqual(self.opened_argument(), b"http://downloads.example/")
+        self.assertGreater(elapsed, PAUSE - 0.1)
+        self.assertLess(elapsed, PAUSE + 2.0)
+
+    def test_a_page_that_is_not_a_web_address_is_not_opened(self):
+        for page in (b"file:///etc/passwd", b"/usr/bin/xterm", b"javascript:alert(1)"):
+            with self.subTest(page=page):
+                self.setUp()
+                self.run_forced_update(h.default_routes(b"0", page), press_ok=True)
+                self.assertIsNone(self.opened_argument())
+
+    def test_no_server_both_requests_are_attempted_then_the_notice_and_the_end(self):
+        # A listener that reads each request line and drops the connection
+        # without an answer. The browser asks the same host for the game page,
+        # so the paths tell the program's requests apart.
+        host, _, port = h.UPDATE_HOST.partition(":")
+        listener = socket.create_server((host, int(port or 80)))
+        attempts = []
+
+        def drop_all():
+            while True:
+                try:
+                    connection, _ = listener.accept()
+                except OSError:
+                    return
+                with connection:
+                    connection.settimeout(5)
+                    try:
+                        line = connection.makefile("rb").readline().split()
+                    except OSError:
+                        continue
+                    if len(line) > 1:
+                        attempts.append(line[1].decode())
+
+        threading.Thread(target=drop_all, daemon=True).start()
+        def stop():  # shutdown wakes the accepting thread; close alone would not
+            listener.shutdown(socket.SHUT_RDWR)
+            listener.close()
+        self.addCleanup(stop)
+        self.program.start()
+        window = self.notice()
+        self.assertIsNotNone(window, self.program.stderr())
+        h.xdotool("key", "Return")
+        self.assertEqual(self.program.wait(20), 0)
+        self.assertEqual([path for path in attempts if path.startswith("/yz/")], ["/yz/zxb.txt", "/yz/0113.txt"])
+        self.assertIsNone(self.opened_argument())
+
+
+if __name__ == "__main__":
+    unittest.main()
