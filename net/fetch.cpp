@@ -79,7 +79,8 @@ void Send(HINTERNET request, const Text& address) {
 void AppendGrowing(Text& body, const char* bytes, std::size_t count) {
   if (body.size() + count > body.capacity()) {
     try {
-      body.reserve(std::max(body.capacity() * kGrowthFactor, body.size() + count));
+      body.reserve(std::max(std::min(body.capacity(), body.max_size() / kGrowthFactor) * kGrowthFactor,
+                            body.size() + count));
     } catch (const std::bad_alloc&) {
     }
   }

@@ -134,11 +134,12 @@ bool Transfer::StartHop(const std::string& url, bool first) {
   if (curl_multi_add_handle(multi_.get(), easy.get()) != CURLM_OK) return false;
   easy_ = std::move(easy);
   headers_final_ = false;
+  paused_ = false;
   location_.clear();
   return true;
 }
 
-bool Transfer::Configure(CURL* easy, const std::string& url, bool first) const {
+bool Transfer::Configure(CURL* easy, const std::string& url, bool first) {
   using Callback = std::size_t (*)(char*, std::size_t, std::size_t, void*);
   const long version = settings_.http_1_0 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1;
   const bool ok = Set(easy, CURLOPT_URL, url.c_str()) && Set(easy, CURLOPT_PROTOCOLS_STR, "http,https") &&
@@ -147,9 +148,9 @@ bool Transfer::Configure(CURL* easy, const std::string& url, bool first) const {
                   Set(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count())) &&
                   Set(easy, CURLOPT_BUFFERSIZE, kReceiveChunk) && Set(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
                   Set(easy, CURLOPT_WRITEFUNCTION, static_cast<Callback>(&Transfer::OnBody)) &&
-                  Set(easy, CURLOPT_WRITEDATA, const_cast<Transfer*>(this)) &&
+                  Set(easy, CURLOPT_WRITEDATA, this) &&
                   Set(easy, CURLOPT_HEADERFUNCTION, static_cast<Callback>(&Transfer::OnHeader)) &&
-                  Set(easy, CURLOPT_HEADERDATA, const_cast<Transfer*>(this)) && ConfigureVerb(easy) &&
+                  Set(easy, CURLOPT_HEADERDATA, this) && ConfigureVerb(easy) &&
                   ConfigureProxy(easy);
   if (!ok) return false;
   if (!settings_.user_agent.empty() && !Set(easy, CURLOPT_USERAGENT, settings_.user_agent.c_str())) return false;

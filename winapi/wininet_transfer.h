@@ -61,7 +61,7 @@ class Transfer {
 
   bool BuildHeaderList();
   bool StartHop(const std::string& url, bool first);
-  bool Configure(CURL* easy, const std::string& url, bool first) const;
+  bool Configure(CURL* easy, const std::string& url, bool first);
   bool ConfigureVerb(CURL* easy) const;
   bool ConfigureProxy(CURL* easy) const;
   template <class Ready>
