@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "runtime/flash_support.h"
+
 namespace rt {
 namespace {
 
@@ -26,6 +28,7 @@ gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointe
     g_free(base);
     base = g_strdup("download");
   }
+  g_mkdir_with_parents(folder, 0755);
   gchar* path = g_build_filename(folder, base, nullptr);
   gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
   if (uri != nullptr) webkit_download_set_destination(download, uri);
@@ -46,6 +49,7 @@ WebKitWebContext* MakeContext() {
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  RegisterFlashPlayerScheme(context);
 
   const std::string cookies = data + "/cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(
