@@ -24,6 +24,11 @@ struct RoadCase {
   std::vector<std::string> expected;
 };
 
+std::string RoadName(const ::testing::TestParamInfo<RoadCase>& info) {
+  static const char* const kNames[] = {"NormalEnd", "EndService", "Fatal", "NoRoutine"};
+  return kNames[static_cast<int>(info.param.road)];
+}
+
 class ShutdownRoadTest : public ::testing::TestWithParam<RoadCase> {};
 
 TEST_P(ShutdownRoadTest, RunsTheStepsInOrderAndTheExitRoutineAtMostOnce) {
@@ -46,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, ShutdownRoadTest,
                          ::testing::Values(RoadCase{Road::NormalEnd, kWithRoutine},
                                            RoadCase{Road::EndService, kWithRoutine},
                                            RoadCase{Road::Fatal, kWithoutRoutine},
-                                           RoadCase{Road::NoRoutine, kWithoutRoutine}));
+                                           RoadCase{Road::NoRoutine, kWithoutRoutine}),
+                         RoadName);
 
 rt::Lifecycle* g_reentrant = nullptr;
 void EndAgainFromTheExitRoutine() {
@@ -87,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, StartPositionTest,
                          ::testing::Values(ScreenCase{1024, 768, {-11, 34}}, ScreenCase{1280, 800, {117, 50}},
                                            ScreenCase{1920, 1080, {437, 190}}, ScreenCase{1045, 699, {0, 0}},
                                            ScreenCase{1043, 697, {-1, -1}}, ScreenCase{800, 600, {-123, -50}},
-                                           ScreenCase{1047, 701, {0, 0}}));
+                                           ScreenCase{1047, 701, {0, 0}}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace

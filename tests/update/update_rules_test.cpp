@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "update/update_check.h"
 
 namespace {
+
+std::string TestName(const std::string& words) {
+  std::string name;
+  for (char c : words) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 struct FlagCase {
   const char* what;
@@ -26,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{"full-width one", "\xA3\xB1", false},
                       FlagCase{"byte-order mark", "\xEF\xBB\xBF" "1", false}, FlagCase{"empty", "", false},
                       FlagCase{"zero", "0", false}, FlagCase{"two", "2", false},
-                      FlagCase{"one then a zero byte", std::string("1\0more", 6), false}));
+                      FlagCase{"one then a zero byte", std::string("1\0more", 6), false}),
+    [](const auto& info) { return TestName(info.param.what); });
 
 struct AddressCase {
   const char* address;
@@ -47,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"file:///x", false}, AddressCase{"/usr/bin/xterm", false},
                       AddressCase{"C:\\Windows\\notepad.exe", false}, AddressCase{"javascript:x", false},
                       AddressCase{" http://x", false}, AddressCase{"httpx://x", false},
-                      AddressCase{"", false}, AddressCase{"http", false}));
+                      AddressCase{"", false}, AddressCase{"http", false}),
+    [](const auto& info) { return TestName(std::to_string(info.index) + "_" + info.param.address); });
 
 }  // namespace
