@@ -74,22 +74,22 @@ GtkWidget* MakeTitleBar(GtkWindow* window, const std::string& utf8_title, GdkPix
   gtk_header_bar_set_title(GTK_HEADER_BAR(bar), utf8_title.c_str());
   gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), FALSE);
 
-  GdkPixbuf* small = icon ? gdk_pixbuf_scale_simple(icon, 16, 16, GDK_INTERP_BILINEAR) : nullptr;
-  GtkWidget* icon_button = MakeTitleButton(small ? gtk_image_new_from_pixbuf(small)
-                                                 : gtk_image_new_from_icon_name("application-x-executable",
-                                                                                GTK_ICON_SIZE_MENU),
-                                           "qz-window-icon");
-  if (small) g_object_unref(small);
+  // A window without an icon (a message box) shows none; its menu is still
+  // there on a right click or Alt+Space.
+  if (icon != nullptr) {
+    GdkPixbuf* small = gdk_pixbuf_scale_simple(icon, 16, 16, GDK_INTERP_BILINEAR);
+    GtkWidget* icon_button = MakeTitleButton(gtk_image_new_from_pixbuf(small), "qz-window-icon");
+    g_object_unref(small);
+    g_signal_connect(icon_button, "clicked", G_CALLBACK(OnIconClicked), window);
+    gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), icon_button);
+    g_object_set_data(G_OBJECT(window), kIconKey, icon_button);
+  }
   GtkWidget* close_button =
       MakeTitleButton(gtk_image_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_MENU), "close");
   gtk_widget_set_tooltip_text(close_button, "关闭");
-  g_signal_connect(icon_button, "clicked", G_CALLBACK(OnIconClicked), window);
   g_signal_connect(close_button, "clicked", G_CALLBACK(OnCloseClicked), window);
-  gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), icon_button);
   gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), close_button);
-
   g_object_set_data(G_OBJECT(window), kMenuKey, MakeWindowMenu(window));
-  g_object_set_data(G_OBJECT(window), kIconKey, icon_button);
 
   // The header bar has no window of its own; the event box catches the
   // presses that move the window or open its menu.
@@ -102,8 +102,9 @@ GtkWidget* MakeTitleBar(GtkWindow* window, const std::string& utf8_title, GdkPix
 
 void PopupWindowMenu(GtkWindow* window) {
   auto* menu = static_cast<GtkMenu*>(g_object_get_data(G_OBJECT(window), kMenuKey));
+  if (menu == nullptr) return;
   auto* anchor = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), kIconKey));
-  if (menu == nullptr || anchor == nullptr) return;
+  if (anchor == nullptr) anchor = GTK_WIDGET(window);
   gtk_menu_popup_at_widget(menu, anchor, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
   gtk_menu_shell_select_first(GTK_MENU_SHELL(menu), FALSE);
 }

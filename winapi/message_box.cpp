@@ -28,6 +28,11 @@ GtkWidget* MakeDialog(const std::string& text, const std::string& caption) {
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(dialog), "qz-message-box");
   GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), kOkLabel, IDOK);
+  // One modest button in the middle, as a message box has, not a full-width bar.
+  gtk_widget_set_hexpand(ok, FALSE);
+  gtk_widget_set_halign(ok, GTK_ALIGN_CENTER);
+  gtk_widget_set_size_request(ok, 88, -1);
+  gtk_style_context_add_class(gtk_widget_get_style_context(ok), "qz-button");
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), IDOK);
   gtk_widget_grab_focus(ok);
   return dialog;
