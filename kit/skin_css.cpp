@@ -183,6 +183,12 @@ void Dialogs(Sheet& s) {
           Decl("background-image", s.HasImage("dialog") ? s.Url("dialog") : "none"),
           tiled ? "background-repeat: repeat" : "background-repeat: no-repeat",
           tiled ? "background-size: auto" : "background-size: 100% 100%"});
+  // A message box that draws its own title bar (client-side decoration) gets
+  // the main window's one-pixel frame.
+  s.Rule(".csd decoration",
+         {"border-radius: 0", "box-shadow: 0 0 0 1px " + s.Colour("frame.border") + ", 0 3px 9px 1px rgba(0, 0, 0, 0.35)"});
+  s.Rule(".solid-csd decoration",
+         {"margin: 0", "padding: 1px", "border-radius: 0", "box-shadow: inset 0 0 0 1px " + s.Colour("frame.border")});
   s.Rule("messagedialog .dialog-action-area", {"margin: 0 10px 10px 10px"});
   s.Rule("messagedialog .dialog-action-area button",
          {"padding: 3px 14px", "min-width: 64px", "min-height: 18px", "margin: 0 3px"});
