@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "runtime/flash_support.h"
 #include "runtime/web_context.h"
 #include "winapi/shell.h"
 
@@ -64,6 +65,7 @@ WebBrowser* WebBrowser::Create() {
   g_signal_connect(view, "create", G_CALLBACK(OnCreateWindow), browser);
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), browser);
   g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), browser);
+  AttachFlashPlayer(view);
   return browser;
 }
 

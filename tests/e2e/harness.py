@@ -20,6 +20,8 @@ PROGRAM = os.environ.get("QZ_PROGRAM", os.path.join(BUILD, "app", "qingzhuan"))
 PROBE = os.environ.get("QZ_PROBE", os.path.join(BUILD, "tests", "e2e", "qingzhuan_probe"))
 UPDATE_HOST = os.environ.get("QZ_UPDATE_HOST", "127.0.0.1:8113")
 PORTAL_HOST = os.environ.get("QZ_PORTAL_HOST", "127.0.0.1:8113")
+# The Flash player's folder as the build puts it beside the program.
+RUFFLE = os.environ.get("QZ_RUFFLE_DIR", os.path.join(BUILD, "app", "ruffle"))
 
 GAME_PAGE = b"<!DOCTYPE html><html><body style='margin:0;background:#203040'>game</body></html>"
 
@@ -92,7 +94,7 @@ class Program:
     """The program copied into a fresh directory of its own and started from
     another current directory, with its own home for cookies and caches."""
 
-    def __init__(self, executable=None, workdir=None, home=None, env=None):
+    def __init__(self, executable=None, workdir=None, home=None, env=None, with_ruffle=False):
         self.root = tempfile.mkdtemp(prefix="qz-e2e-")
         self.dir = workdir or os.path.join(self.root, "bin")
         self.home = home or os.path.join(self.root, "home")
@@ -102,6 +104,8 @@ class Program:
         self.path = os.path.join(self.dir, os.path.basename(source))
         if not os.path.exists(self.path):
             shutil.copy2(source, self.path)
+        if with_ruffle:
+            shutil.copytree(RUFFLE, os.path.join(self.dir, "ruffle"), dirs_exist_ok=True)
         self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
                         XDG_CACHE_HOME=os.path.join(self.home, "cache"),
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"))

@@ -1,0 +1,47 @@
+#pragma once
+// The bundled Flash player: its runtime files, listed once from a folder
+// beside the executable. Pages ask for a file by name, and only names from
+// that list are ever opened, so nothing a page sends reaches the disk as a path.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+struct FlashBundleFile {
+  std::string name;
+  std::string content_type;
+};
+
+class FlashBundle {
+ public:
+  static constexpr std::string_view kPlayerScript = "ruffle.js";
+
+  // The servable files of `folder`; an absent or unreadable folder gives an
+  // empty bundle.
+  static FlashBundle Load(const std::string& folder);
+
+  // Whether the player can start: its entry script is there.
+  bool Usable() const;
+
+  // The file of exactly this name, or null.
+  const FlashBundleFile* Find(std::string_view name) const;
+
+  std::string PathOf(const FlashBundleFile& file) const;
+
+  // The scripts the player loads on demand, by name, sorted.
+  std::vector<std::string> ChunkNames() const;
+
+ private:
+  std::string folder_;
+  std::vector<FlashBundleFile> files_;
+};
+
+// The type a bundle file is served with; empty for a file that is not served.
+std::string BundleContentType(std::string_view name);
+
+// The bundle in the "ruffle" folder beside the executable, listed at the
+// first call.
+const FlashBundle& InstalledFlashBundle();
+
+}  // namespace rt
