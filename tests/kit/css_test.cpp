@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 
 #include "kit/skin_css.h"
 #include "sample_skin.h"
@@ -8,18 +8,51 @@
 namespace {
 
 struct Rule {
-  std::string selectors, body;
+  std::string selectors;
+  std::vector<std::string> properties;
 };
 
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \n");
+  return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(" \n") - first + 1);
+}
+
+// The sheet's rules, each with the names of the properties it sets.
 std::vector<Rule> Rules(const std::string& css) {
   std::vector<Rule> rules;
-  const std::regex rule(R"(([^{}]+)\{([^{}]*)\})");
-  for (std::sregex_iterator it(css.begin(), css.end(), rule), end; it != end; ++it)
-    rules.push_back({(*it)[1].str(), (*it)[2].str()});
+  std::size_t at = 0;
+  for (std::size_t open; (open = css.find('{', at)) != std::string::npos;) {
+    const std::size_t close = css.find('}', open);
+    Rule rule{Trim(css.substr(at, open - at)), {}};
+    std::istringstream body(css.substr(open + 1, close - open - 1));
+    for (std::string declaration; std::getline(body, declaration, ';');)
+      if (const auto colon = declaration.find(':'); colon != std::string::npos)
+        rule.properties.push_back(Trim(declaration.substr(0, colon)));
+    rules.push_back(rule);
+    at = close + 1;
+  }
   return rules;
 }
 
-bool SetsTextColour(const std::string& body) { return std::regex_search(body, std::regex(R"((^|[;\s])color\s*:)")); }
+bool SetsTextColour(const Rule& rule) {
+  return std::find(rule.properties.begin(), rule.properties.end(), "color") != rule.properties.end();
+}
+
+// Whether a selector list could reach a plain label: by its class, its node
+// name, or a wildcard. Labels in tooltips are no concern.
+bool ReachesLabels(const std::string& selectors) {
+  std::istringstream list(selectors);
+  for (std::string selector; std::getline(list, selector, ',');) {
+    selector = Trim(selector);
+    if (selector.rfind("tooltip", 0) == 0) continue;
+    std::istringstream parts(selector);
+    for (std::string part; parts >> part;)
+      if (part == "label" || part.rfind("label.", 0) == 0 || part.rfind("label:", 0) == 0 ||
+          part.find(".qz-label") != std::string::npos || part.find('*') != std::string::npos)
+        return true;
+  }
+  return false;
+}
 
 // A style provider of higher priority wins property by property, so a colour
 // set on any label would override the program's red promise label.
@@ -28,14 +61,12 @@ TEST(SkinCss, NeverColoursTheProgramsLabels) {
   const auto rules = Rules(css);
   ASSERT_GT(rules.size(), 10u);
   for (const auto& rule : rules) {
-    const bool reaches_labels = rule.selectors.find(".qz-label") != std::string::npos ||
-                                std::regex_search(rule.selectors, std::regex(R"((^|[\s,])label\b)")) ||
-                                rule.selectors.find('*') != std::string::npos;
-    const bool only_tooltips = std::regex_match(rule.selectors, std::regex(R"(\s*tooltip label\s*)"));
-    if (reaches_labels && !only_tooltips) {
-      EXPECT_FALSE(SetsTextColour(rule.body)) << rule.selectors;
+    if (ReachesLabels(rule.selectors)) {
+      EXPECT_FALSE(SetsTextColour(rule)) << rule.selectors;
     }
   }
+  EXPECT_TRUE(ReachesLabels(".qz-client label, tooltip label"));
+  EXPECT_FALSE(ReachesLabels("tooltip label, checkbutton check"));
 }
 
 TEST(SkinCss, DressesEveryPartOfTheWindow) {
