@@ -5,8 +5,9 @@
 // shows Flash content, so a page without Flash costs next to nothing.
 //
 // `settings`: base (URL of the bundle, ending in "/"), player (entry script),
-// defaults (player configuration a page may override), blockedEvent (raised
-// on the document when the page's security policy refuses the player).
+// defaults (player configuration a page may override), seenAnimation (the
+// animation the user style sheet starts on embedded objects), blockedEvent
+// (raised on the document when the page's security policy refuses the player).
 (function (settings) {
   "use strict";
 
@@ -83,6 +84,12 @@
   }
 
   // --- finding Flash content, also when a script adds it later
+  //
+  // A user style sheet starts a short, invisible animation on every <embed>
+  // and <object> the page shows; its start event names the element. Elements
+  // the parser or a script adds cost nothing more than that, unlike watching
+  // every change of the document. Content still hidden when the document is
+  // ready is found by one look at it then.
 
   function isSwfAddress(value) {
     return typeof value === "string" && SWF_ADDRESS.test(value);
@@ -101,20 +108,29 @@
     return false;
   }
 
-  function hasFlash(node) {
-    if (node.nodeType !== Node.ELEMENT_NODE) return false;
-    const name = node.localName;
-    if (name === "embed" || name === "object") return isFlashElement(node);
-    // An <object> gets its <param> children after it is in the document.
-    if (name === "param") return node.parentElement?.localName === "object" && isFlashElement(node.parentElement);
-    if (!node.firstElementChild) return false;
-    for (const element of node.querySelectorAll("embed, object")) {
-      if (isFlashElement(element)) return true;
+  function onAnimationStart(event) {
+    const element = event.target;
+    if (event.animationName === settings.seenAnimation && element instanceof Element && isFlashElement(element)) {
+      startPlayer();
     }
-    return false;
   }
 
-  function loadPlayer() {
+  function onDocumentReady() {
+    for (const element of document.querySelectorAll("embed, object")) {
+      if (isFlashElement(element)) {
+        startPlayer();
+        return;
+      }
+    }
+  }
+
+  let started = false;
+
+  function startPlayer() {
+    if (started) return;
+    started = true;
+    document.removeEventListener("animationstart", onAnimationStart, true);
+    document.removeEventListener("DOMContentLoaded", onDocumentReady);
     const script = createElement.call(document, "script");
     script.src = settings.base + settings.player;
     script.addEventListener("load", () => script.remove(), { once: true });
@@ -125,30 +141,11 @@
     (document.head || document.documentElement).appendChild(script);
   }
 
-  const watcher = new MutationObserver((records) => {
-    try {
-      for (const record of records) {
-        for (const node of record.addedNodes) {
-          if (hasFlash(node)) {
-            watcher.disconnect();
-            loadPlayer();
-            return;
-          }
-        }
-      }
-    } catch (error) {
-      watcher.disconnect();
-    }
-  });
-
   try {
     installFlashPlugin();
   } catch (error) {
     // A page that cannot be told about the plug-in may still embed Flash.
   }
-  if (document.documentElement && hasFlash(document.documentElement)) {
-    loadPlayer();
-  } else {
-    watcher.observe(document, { childList: true, subtree: true });
-  }
+  document.addEventListener("animationstart", onAnimationStart, true);
+  document.addEventListener("DOMContentLoaded", onDocumentReady);
 })

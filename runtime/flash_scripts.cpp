@@ -18,6 +18,7 @@ constexpr std::string_view kPlayerDefaults =
     R"("preferredRenderer": "webgl"})";
 
 constexpr std::string_view kBlockedEvent = "qz-flash-blocked";
+constexpr std::string_view kSeenAnimation = "qz-flash-seen";
 
 std::string Text(const unsigned char* byte_array) {
   const auto payload = ByteArrayPayload(byte_array);
@@ -57,8 +58,16 @@ std::string FlashScriptSettings(const FlashBundle& bundle) {
   }
   return "{\"base\": " + JsStringLiteral(kFlashBundleAddress) +
          ", \"player\": " + JsStringLiteral(FlashBundle::kPlayerScript) + ", \"chunks\": [" + chunks +
-         "], \"defaults\": " + std::string(kPlayerDefaults) + ", \"blockedEvent\": " + JsStringLiteral(kBlockedEvent) +
-         "}";
+         "], \"defaults\": " + std::string(kPlayerDefaults) + ", \"seenAnimation\": " + JsStringLiteral(kSeenAnimation) +
+         ", \"blockedEvent\": " + JsStringLiteral(kBlockedEvent) + "}";
+}
+
+// The animation changes nothing on screen: it only animates a property of
+// its own. A user sheet's !important wins over the page's own rules.
+std::string FlashSeenStyleSheet() {
+  const std::string name(kSeenAnimation);
+  return "embed, object { animation: " + name + " 1ms !important; }\n@keyframes " + name + " { from { --" + name +
+         ": 0; } to { --" + name + ": 1; } }\n";
 }
 
 std::string FlashPageScript(const FlashBundle& bundle) { return Invoked(FlashPageScriptSource, bundle); }

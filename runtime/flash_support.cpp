@@ -40,6 +40,13 @@ void AddScript(WebKitUserContentManager* manager, const std::string& source, con
   webkit_user_script_unref(script);
 }
 
+void AddStyleSheet(WebKitUserContentManager* manager, const std::string& source) {
+  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                            WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(manager, sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
 }  // namespace
 
 void RegisterFlashPlayerScheme(WebKitWebContext* context) {
@@ -57,6 +64,7 @@ void AttachFlashPlayer(WebKitWebView* view) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
   AddScript(manager, FlashPageScript(bundle), nullptr);
   AddScript(manager, FlashIsolatedScript(bundle), kFlashScriptWorld);
+  AddStyleSheet(manager, FlashSeenStyleSheet());
   webkit_web_view_set_cors_allowlist(view, kMovieAddresses);
 }
 

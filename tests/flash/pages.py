@@ -53,9 +53,13 @@ window.addEventListener("load", function () {
 });
 """
 
+# A page that brings its own player settings, replacing the whole object and
+# then changing one setting, in strict mode, where a refused write would throw.
 PAGE_CONFIG = b"""
-window.RufflePlayer = window.RufflePlayer || {};
-window.RufflePlayer.config = {publicPath: "/somewhere/else/", letterbox: "on", contextMenu: "off"};
+"use strict";
+window.RufflePlayer = {config: {publicPath: "/somewhere/else/", letterbox: "on", contextMenu: "off"}};
+window.RufflePlayer.config.publicPath = "/elsewhere/";
+window.RufflePlayer.config.quality = "low";
 """
 
 

@@ -150,9 +150,10 @@ class PageConfigTest(FlashTestCase):
         self.assertEqual(config["publicPath"], "qz-ruffle://ruffle/")
         self.assertEqual(config["letterbox"], "on")
         self.assertEqual(config["contextMenu"], "off")
+        self.assertEqual(config["quality"], "low")
         self.assertEqual(config["autoplay"], "on")
         self.assertEqual(config["unmuteOverlay"], "hidden")
-        self.assertFalse(any(path.startswith("/somewhere/") for path in site.paths()))
+        self.assertFalse(any(path.startswith(("/somewhere/", "/elsewhere/")) for path in site.paths()))
 
 
 class PageWithoutFlashTest(FlashTestCase):

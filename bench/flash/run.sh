@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Flash figures: first frame after page load, memory, and the cost of the
+# player for pages without Flash. Usage: bench/flash/run.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+ninja -C "$build" qingzhuan bench_pixel_watch >/dev/null
+if [ ! -f "$build/app/ruffle/ruffle.js" ]; then
+  echo "No Flash player in $build/app/ruffle: run npm ci in third_party/ruffle, then build again." >&2
+  exit 1
+fi
+host=$(sed -n 's/^QZ_UPDATE_SERVER_HOST:STRING=//p' "$build/CMakeCache.txt")
+portal=$(sed -n 's/^QZ_GAME_PORTAL_HOST:STRING=//p' "$build/CMakeCache.txt")
+if [ "$host" != "$portal" ]; then
+  echo "The benchmark serves the update files and the game page from one host; this build has two." >&2
+  exit 1
+fi
+exec env QZ_HOST="$host" "$root/tests/support/isolated" python3 "$root/bench/flash/run.py" "$build" "${2:-7}"
