@@ -10,6 +10,7 @@
 #include "runtime/default_look.h"
 #include "runtime/lifecycle.h"
 #include "runtime/runtime.h"
+#include "runtime/title_bar.h"
 #include "runtime/window_builder.h"
 
 namespace rt {
@@ -61,7 +62,9 @@ void RunShutdownSteps() {
 void ShowErrorBox(const std::string& utf8_message) {
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
                                           utf8_message.c_str());
-  gtk_window_set_title(GTK_WINDOW(box), "青砖夜航修改器 - 错误");
+  constexpr const char* kCaption = "青砖夜航修改器 - 错误";
+  gtk_window_set_title(GTK_WINDOW(box), kCaption);
+  gtk_window_set_titlebar(GTK_WINDOW(box), MakeTitleBar(GTK_WINDOW(box), kCaption, nullptr));
   gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
   gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);

@@ -73,6 +73,9 @@ GtkWidget* MakeTitleBar(GtkWindow* window, const std::string& utf8_title, GdkPix
   gtk_style_context_add_class(style, "qz-titlebar");
   gtk_header_bar_set_title(GTK_HEADER_BAR(bar), utf8_title.c_str());
   gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), FALSE);
+  // No subtitle ever: without this the bar keeps a line for one, and a skin's
+  // title-bar height cannot take effect.
+  gtk_header_bar_set_has_subtitle(GTK_HEADER_BAR(bar), FALSE);
 
   // A window without an icon (a message box) shows none; its menu is still
   // there on a right click or Alt+Space.
