@@ -63,6 +63,11 @@ bool Exchange::Send(std::string_view bytes) {
 
 void Exchange::HoldOpen() { server_.WaitForStop(); }
 
+void Exchange::ResetOnClose() {
+  const linger abortive{1, 0};  // close() then sends RST and drops what is unsent
+  setsockopt(socket_, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+}
+
 LoopbackServer::LoopbackServer(Script script) : script_(std::move(script)) {
   listener_ = BoundListener(port_);
   acceptor_ = std::thread([this] { AcceptLoop(); });

@@ -26,6 +26,9 @@ class Exchange {
   bool Send(std::string_view bytes);
   // Keeps the connection open, silent, until the server stops.
   void HoldOpen();
+  // Ends the connection with a reset instead of an orderly close once the
+  // script returns.
+  void ResetOnClose();
 
  private:
   LoopbackServer& server_;
