@@ -3,7 +3,10 @@
 
 - a Flash page: time from the page's load event to the movie's first frame on
   screen (an X pixel watcher sees the movie's colour), and the memory of the
-  whole process tree (program + engine processes) once the movie shows;
+  whole process tree (program + engine processes) once the movie shows; with
+  the user's profile (cookies, storage, caches) in place from an earlier start,
+  and on a first start, when the engine creates the profile (under software
+  GL that includes compiling the player's shaders, cached after);
 - pages without Flash: the page's own load time (navigation start to load
   event, from the Navigation Timing entry), a small page and one with 2000
   elements and three frames.
@@ -130,17 +133,19 @@ def stop(process):
 
 
 class Install:
-    """The program copied to a fresh directory, with or without its player."""
+    """The program copied to a fresh directory, with or without its player,
+    and a home of its own that later starts find in place."""
 
     def __init__(self, with_ruffle):
         self.root = tempfile.mkdtemp(prefix="qz-flash-bench-")
+        self.home = os.path.join(self.root, "home")
         self.program = os.path.join(self.root, "qingzhuan")
         shutil.copy2(os.path.join(BUILD, "app", "qingzhuan"), self.program)
         if with_ruffle:
             shutil.copytree(os.path.join(BUILD, "app", "ruffle"), os.path.join(self.root, "ruffle"))
 
-    def start(self, env_extra=None):
-        home = tempfile.mkdtemp(prefix="home-", dir=self.root)
+    def start(self, env_extra=None, fresh_profile=False):
+        home = tempfile.mkdtemp(prefix="home-", dir=self.root) if fresh_profile else self.home
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
                    XDG_CONFIG_HOME=f"{home}/config", **(env_extra or {}))
         return subprocess.Popen([self.program], cwd=self.root, env=env,
@@ -159,7 +164,7 @@ def wait_for_beacon(timeout=30):
     return beacons[0]
 
 
-def flash_run(install, env_extra=None, timeout_ms=30000):
+def flash_run(install, env_extra=None, timeout_ms=30000, fresh_profile=False):
     """(first frame after load in ms, RSS MiB, PSS MiB); the frame is None
     when the movie never shows."""
     Handler.page = "flash"
@@ -168,7 +173,7 @@ def flash_run(install, env_extra=None, timeout_ms=30000):
     watcher = subprocess.Popen([os.path.join(BUILD, "bench", "flash", "bench_pixel_watch"), "%02X%02X%02X" % FILL,
                                 str(200 * 150 * 9 // 10), str(left), str(top), "520", "420", str(timeout_ms)],
                                stdout=subprocess.PIPE, text=True)
-    process = install.start(env_extra)
+    process = install.start(env_extra, fresh_profile)
     try:
         loaded, _ = wait_for_beacon()
         out, _ = watcher.communicate(timeout=35)
@@ -211,16 +216,18 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     with_player, without_player = Install(True), Install(False)
     try:
-        flash_run(with_player)  # a first start writes the skin kit and warms the file cache
+        for install in (with_player, without_player):  # writes the skin kit and the profile
+            flash_run(install, timeout_ms=3000)
         print(f"Flash figures, {RUNS} runs each, medians (min .. max)\n")
 
         print("Flash page: load event -> first frame on screen; memory of the process tree 2 s later")
-        for label, install, env, timeout_ms in (
-                ("with player", with_player, None, 30000),
+        for label, install, env, timeout_ms, fresh in (
+                ("with player", with_player, None, 30000, False),
+                ("with player, first start (empty profile)", with_player, None, 30000, True),
                 ("with player, engine's default tiering", with_player,
-                 {"JSC_thresholdForOMGOptimizeAfterWarmUp": "50000"}, 30000),
-                ("without player", without_player, None, 3000)):
-            runs = [flash_run(install, env, timeout_ms) for _ in range(RUNS)]
+                 {"JSC_thresholdForOMGOptimizeAfterWarmUp": "50000"}, 30000, False),
+                ("without player", without_player, None, 3000, False)):
+            runs = [flash_run(install, env, timeout_ms, fresh) for _ in range(RUNS)]
             frames = [r[0] for r in runs]
             shown = sum(f is not None for f in frames)
             print(f"  {label:40s} first frame {median(frames):7.1f} ms ({spread(frames)}), shown {shown}/{RUNS};"
