@@ -17,6 +17,7 @@ MOVIE = swf.movie(STAGE, BACKGROUND, RECTANGLE, FILL)
 GAME_PATH = "/flash/100897.htm"
 FLASH_TYPE = "application/x-shockwave-flash"
 
+PICTURE = b"<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'><rect width='40' height='40' fill='#808080'/></svg>"
 STYLE = b"html, body { margin: 0; padding: 0; background: #203040; } iframe, embed, object { border: 0; display: block; }"
 
 # Asks for the plug-in as old portals did, and only then writes the movie in,
@@ -82,7 +83,10 @@ PAGES = {
     "plugin_check": html("<div id='game'></div>", "<script src='/flash/check.js'></script>"),
     "iframe": html("<iframe src='/flash/frame.htm' width='400' height='300' scrolling='no'></iframe>"),
     "page_config": html(embed(), "<script src='/flash/config.js'></script><script src='/flash/report.js'></script>"),
-    "plain": html("<div>no Flash here</div>", "<script src='/flash/report.js'></script>"),
+    # Embedded objects that are not Flash must not start the player.
+    "plain": html("<div>no Flash here</div><object type='image/svg+xml' data='/flash/picture.svg' width='40' height='40'>"
+                  "</object><embed src='/flash/picture.svg' width='40' height='40'>",
+                  "<script src='/flash/report.js'></script>"),
 }
 
 # The strictest policy an old page may send: nothing but its own origin.
@@ -99,6 +103,7 @@ def routes(page, policy=None, movie_address=None):
         "/flash/frame.htm": h.Response(PAGES["embed"], headers=page_headers),
         "/flash/movie.swf": h.Response(MOVIE, headers={"Content-Type": FLASH_TYPE}),
         "/flash/page.css": h.Response(STYLE, headers={"Content-Type": "text/css"}),
+        "/flash/picture.svg": h.Response(PICTURE, headers={"Content-Type": "image/svg+xml"}),
         "/flash/check.js": h.Response(PLUGIN_CHECK, headers={"Content-Type": "text/javascript"}),
         "/flash/report.js": h.Response(REPORT, headers={"Content-Type": "text/javascript"}),
         "/flash/config.js": h.Response(PAGE_CONFIG, headers={"Content-Type": "text/javascript"}),

@@ -163,6 +163,7 @@ class PageWithoutFlashTest(FlashTestCase):
         seen = self.wait_for_report(site)
         self.assertRegex(seen["plugin"] or "", r"^Shockwave Flash \d+")
         self.assertFalse(seen["playerLoaded"])
+        self.assertEqual(seen["elements"], 2)
 
 
 class WithoutPlayerTest(FlashTestCase):
