@@ -61,6 +61,10 @@ class UpdateTest(unittest.TestCase):
             self.assertNotIn("shown", names, "the main window was shown")
             self.assertEqual(names.count("exit-routine"), 1)
             self.assertIsNone(h.find_window(timeout=0.2))
+            if not press_ok:
+                # The notice goes up as soon as the flag has arrived; seeing it
+                # takes the test a moment more, so time from the flag's request.
+                appeared = [t for path, _, t in site.requests if path == "/yz/0113.txt"][0]
             return site, ended - appeared
 
     def test_flag_one_shows_the_window_and_no_notice(self):
@@ -85,13 +89,13 @@ class UpdateTest(unittest.TestCase):
         self.assertEqual(self.opened_argument(), page)
         with open(self.opened + ".count") as f:
             self.assertEqual(f.read(), "1")
-        self.assertGreater(elapsed, NOTICE_TIMEOUT + PAUSE - 0.5)
-        self.assertLess(elapsed, NOTICE_TIMEOUT + PAUSE + 2.5)
+        self.assertGreater(elapsed, NOTICE_TIMEOUT + PAUSE - 0.05)
+        self.assertLess(elapsed, NOTICE_TIMEOUT + PAUSE + 3.0)
 
     def test_pressing_ok_at_once_ends_half_a_second_later(self):
         _, elapsed = self.run_forced_update(h.default_routes(b"0", b"http://downloads.example/"), press_ok=True)
         self.assertEqual(self.opened_argument(), b"http://downloads.example/")
-        self.assertGreater(elapsed, PAUSE - 0.1)
+        self.assertGreater(elapsed, PAUSE - 0.05)
         self.assertLess(elapsed, PAUSE + 2.0)
 
     def test_a_page_that_is_not_a_web_address_is_not_opened(self):
