@@ -36,6 +36,9 @@ for megabytes in 1 10 100; do
   echo "$megabytes $(peak_kib "$fetch" "$url") $(peak_kib curl -s -o /dev/null "$url")" >>"$work/rss"
 done
 
+# bench/run_all reads the runs themselves (hyperfine's JSON) for its report.
+if [ -n "${QZ_BENCH_EXPORT_DIR:-}" ]; then cp "$work"/*.json "$work/rss" "$QZ_BENCH_EXPORT_DIR/"; fi
+
 python3 - "$work" <<'PY'
 import json, sys, pathlib
 work = pathlib.Path(sys.argv[1])

@@ -2,6 +2,8 @@
 """Start-up figures of the program beside a bare WebKitGTK window opening the
 same page, in one run: time from exec to the window mapped, to the page's load
 event, and the memory of the whole process tree once the page has loaded.
+With QZ_CHROMIUM naming a Chromium executable, `chromium --app=URL` (its own
+fresh profile, warmed by one start like the program's) is measured alongside.
 
 Run inside tests/support/isolated (own loopback and display):
     tests/support/isolated python3 bench/startup/run.py BUILD_DIR [RUNS]"""
@@ -20,7 +22,7 @@ BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 HOST = "127.0.0.1"
 PORT = int(os.environ.get("QZ_PORT", "8113"))
-PAGE = (b"<!DOCTYPE html><html><body style='margin:0;background:#203040' "
+PAGE = (b"<!DOCTYPE html><html><head><title>game</title></head><body style='margin:0;background:#203040' "
         b"onload=\"new Image().src='/loaded?'+Date.now()\">game</body></html>")
 
 loaded = []
@@ -71,6 +73,48 @@ def tree_memory_kib(pid):
     return rss, pss
 
 
+def descendants(pid):
+    """The pids of every process below `pid`."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    children.setdefault(int(f.read().rsplit(")", 1)[1].split()[1]), []).append(int(entry))
+            except OSError:
+                pass
+    found, todo = [], list(children.get(pid, []))
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo.extend(children.get(p, []))
+    return found
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def kill_tree(process):
+    """Ends the measured process and every process it started (engine
+    processes, zygotes), and no other process on the machine."""
+    tree = descendants(process.pid)
+    process.kill()
+    for pid in tree:
+        try:
+            os.kill(pid, 9)
+        except OSError:
+            pass
+    process.wait()
+    deadline = time.monotonic() + 10
+    while any(alive(pid) for pid in tree) and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
 def visible(title):
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
                          capture_output=True, text=True).stdout
@@ -92,9 +136,7 @@ def measure(command, title, env):
         raise SystemExit(f"{command[0]}: no window titled {title} within 30 s")
     time.sleep(1.0)  # let the tree settle before its memory is read
     rss, pss = tree_memory_kib(process.pid)
-    process.kill()
-    process.wait()
-    subprocess.run(["pkill", "-f", "WebKit(Web|Network)Process"], capture_output=True)
+    kill_tree(process)
     time.sleep(0.3)
     return (mapped - start) * 1000, (loaded[0] - start) * 1000 if loaded else float("nan"), rss / 1024, pss / 1024
 
@@ -115,8 +157,17 @@ def main():
         "qingzhuan": ([program], "青砖夜航修改器"),
         "bare WebKitGTK": ([os.path.join(BUILD, "bench", "startup", "bench_bare_window"), url], "bare-webkit-window"),
     }
+    chromium = os.environ.get("QZ_CHROMIUM")
+    if chromium:
+        subjects["chromium --app"] = ([chromium, "--no-sandbox", "--disable-gpu", "--no-first-run",
+                                       "--no-default-browser-check", "--disable-background-networking",
+                                       "--disable-component-update", "--disable-sync", "--disable-breakpad",
+                                       "--password-store=basic", "--window-size=1046,700",
+                                       f"--user-data-dir={work}/chromium-profile", f"--app={url}"], "game")
     results = {name: [] for name in subjects}
     measure(*subjects["qingzhuan"], env)  # a first start writes the skin kit and warms caches
+    if chromium:
+        measure(*subjects["chromium --app"], env)  # a first start makes the profile
     for _ in range(RUNS):
         for name, (command, title) in subjects.items():
             results[name].append(measure(command, title, env))
@@ -127,6 +178,9 @@ def main():
         print(f"{name:16} " + " ".join(f"{v:>9.1f} " for v in values))
     ratio = [a / b for a, b in zip(medians["qingzhuan"], medians["bare WebKitGTK"])]
     print(f"{'ratio':16} " + " ".join(f"{v:>9.2f}x" for v in ratio))
+    if chromium:
+        ratio = [a / b for a, b in zip(medians["qingzhuan"], medians["chromium --app"])]
+        print(f"{'ratio chromium':16} " + " ".join(f"{v:>9.2f}x" for v in ratio))
     server.shutdown()
     shutil.rmtree(work, ignore_errors=True)
 
