@@ -30,7 +30,7 @@ rt::WindowDescription MainWindow() {
       .title = kTitle,
       .outer_width = 1046,
       .outer_height = 700,
-      .icon_svg = ByteArrayPayload(ProgramIcon),
+      .icon_image = ByteArrayPayload(ProgramIcon),
       .controls =
           {
               {ControlKind::Label, "标签1", 736, 640, 264, 24, kPromise, false},

@@ -2,7 +2,7 @@
 // Data the program carries, each a ByteArray (8-byte header, then the bytes),
 // generated at build time from the files in this folder.
 
-// The program icon, SVG.
+// The program icon, a 48-pixel PNG drawn from icon.svg.
 extern const unsigned char ProgramIcon[];
 
 // The skin kit's library file (SkinH_EL.dll), as built from kit/.

@@ -14,11 +14,11 @@ namespace {
 
 constexpr int kTextSizeMedium = 2;
 
-GdkPixbuf* LoadIcon(std::span<const unsigned char> svg) {
-  if (svg.empty()) return nullptr;
+GdkPixbuf* LoadIcon(std::span<const unsigned char> image) {
+  if (image.empty()) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   gdk_pixbuf_loader_set_size(loader, 48, 48);
-  const bool written = gdk_pixbuf_loader_write(loader, svg.data(), svg.size(), nullptr);
+  const bool written = gdk_pixbuf_loader_write(loader, image.data(), image.size(), nullptr);
   const bool closed = gdk_pixbuf_loader_close(loader, nullptr);  // a loader is always closed
   GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (pixbuf) g_object_ref(pixbuf);
@@ -122,7 +122,7 @@ GtkWidget* BuildWindow(const WindowDescription& description) {
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NORMAL);
   AddClass(widget, "qz-main");
-  GdkPixbuf* icon = LoadIcon(description.icon_svg);
+  GdkPixbuf* icon = LoadIcon(description.icon_image);
   if (icon != nullptr) SetIcons(window, icon);
 
   GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

@@ -21,7 +21,7 @@ struct ControlDescription {
 struct WindowDescription {
   Text title;
   int outer_width, outer_height;             // frame and title bar included
-  std::span<const unsigned char> icon_svg;   // the program icon, SVG
+  std::span<const unsigned char> icon_image;  // the program icon, any format GdkPixbuf reads
   std::vector<ControlDescription> controls;  // stacking order, topmost first
   void (*on_created)();                      // the window's only handler
 };

@@ -28,7 +28,7 @@ gboolean GiveUp(gpointer) {
 
 TEST(PendingEvents, DispatchWhatIsQueuedAndLeaveARequestedQuitPending) {
   rt::Initialise();
-  rt::LoadWindow({.title = "t", .outer_width = 200, .outer_height = 100, .icon_svg = {}, .controls = {},
+  rt::LoadWindow({.title = "t", .outer_width = 200, .outer_height = 100, .icon_image = {}, .controls = {},
                   .on_created = nullptr});
   rt::ProcessPendingEvents();  // settle the window's own start
 
