@@ -11,8 +11,11 @@ namespace {
 
 constexpr const char* kOkLabel = "确定";
 
+constexpr const char* kTimeoutKey = "qz-timeout-ms";
+constexpr const char* kTimerKey = "qz-timeout-source";
+
 gboolean OnTimeOut(gpointer dialog) {
-  g_object_set_data(G_OBJECT(dialog), "qz-timeout-source", nullptr);
+  g_object_set_data(G_OBJECT(dialog), kTimerKey, nullptr);
   gtk_dialog_response(GTK_DIALOG(dialog), IDTIMEOUT);
   return G_SOURCE_REMOVE;
 }
@@ -38,14 +41,22 @@ GtkWidget* MakeDialog(const std::string& text, const std::string& caption) {
   return dialog;
 }
 
+// The time runs from when the box is on screen, so a slow start does not
+// shorten the time the user has to read it.
+void StartTimerOnMap(GtkWidget* dialog, gpointer) {
+  if (g_object_get_data(G_OBJECT(dialog), kTimerKey) != nullptr) return;
+  const guint ms = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(dialog), kTimeoutKey));
+  g_object_set_data(G_OBJECT(dialog), kTimerKey, GUINT_TO_POINTER(g_timeout_add(ms, &OnTimeOut, dialog)));
+}
+
 }  // namespace
 
 int MessageBoxTimeoutA(HWND, LPCSTR text, LPCSTR caption, UINT, WORD, DWORD milliseconds) {
   GtkWidget* dialog = MakeDialog(rt::Utf8FromCp936(text ? text : ""), rt::Utf8FromCp936(caption ? caption : ""));
-  const guint timer = g_timeout_add(milliseconds, &OnTimeOut, dialog);
-  g_object_set_data(G_OBJECT(dialog), "qz-timeout-source", GUINT_TO_POINTER(timer));
+  g_object_set_data(G_OBJECT(dialog), kTimeoutKey, GUINT_TO_POINTER(milliseconds));
+  g_signal_connect(dialog, "map", G_CALLBACK(StartTimerOnMap), nullptr);
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  if (g_object_get_data(G_OBJECT(dialog), "qz-timeout-source") != nullptr) g_source_remove(timer);
+  if (gpointer timer = g_object_get_data(G_OBJECT(dialog), kTimerKey)) g_source_remove(GPOINTER_TO_UINT(timer));
   gtk_widget_destroy(dialog);
   // Closed by its close button or Escape, a box with one OK button answers OK.
   return response == IDTIMEOUT ? IDTIMEOUT : IDOK;
