@@ -30,6 +30,9 @@ import urllib.parse
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "flash"))
 import swf  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from process_tree import descendants, tree_memory_mib  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 HOST = os.environ.get("QZ_HOST", "127.0.0.1:8113")
@@ -83,47 +86,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(parent, []).append(int(entry))
-            except OSError:
-                pass
-    found, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        found.append(p)
-        todo.extend(children.get(p, []))
-    return found
-
-
-def tree_memory_mib(pid):
-    """Summed RSS and PSS (MiB) of a process and its descendants."""
-    rss = pss = 0
-    for p in descendants(pid):
-        try:
-            with open(f"/proc/{p}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Rss:"):
-                        rss += int(line.split()[1])
-                    elif line.startswith("Pss:"):
-                        pss += int(line.split()[1])
-        except OSError:
-            pass
-    return rss / 1024, pss / 1024
-
-
 def stop(process):
     """Ends the program and, by their ids, any engine process it left."""
     tree = descendants(process.pid)
     process.kill()
     process.wait()
     deadline = time.monotonic() + 3
-    for pid in tree[1:]:
+    for pid in tree:
         while time.monotonic() < deadline and os.path.exists(f"/proc/{pid}"):
             time.sleep(0.02)
         try:

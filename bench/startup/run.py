@@ -18,6 +18,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from process_tree import descendants, tree_memory_mib  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 HOST = "127.0.0.1"
@@ -43,52 +46,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
-
-
-def tree_memory_kib(pid):
-    """Summed RSS and PSS (KiB) of a process and all its descendants."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(parent, []).append(int(entry))
-            except OSError:
-                pass
-    rss = pss = 0
-    todo = [pid]
-    while todo:
-        p = todo.pop()
-        todo.extend(children.get(p, []))
-        try:
-            with open(f"/proc/{p}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Rss:"):
-                        rss += int(line.split()[1])
-                    elif line.startswith("Pss:"):
-                        pss += int(line.split()[1])
-        except OSError:
-            pass
-    return rss, pss
-
-
-def descendants(pid):
-    """The pids of every process below `pid`."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    children.setdefault(int(f.read().rsplit(")", 1)[1].split()[1]), []).append(int(entry))
-            except OSError:
-                pass
-    found, todo = [], list(children.get(pid, []))
-    while todo:
-        p = todo.pop()
-        found.append(p)
-        todo.extend(children.get(p, []))
-    return found
 
 
 def alive(pid):
@@ -135,10 +92,10 @@ def measure(command, title, env):
     if mapped is None:
         raise SystemExit(f"{command[0]}: no window titled {title} within 30 s")
     time.sleep(1.0)  # let the tree settle before its memory is read
-    rss, pss = tree_memory_kib(process.pid)
+    rss, pss = tree_memory_mib(process.pid)
     kill_tree(process)
     time.sleep(0.3)
-    return (mapped - start) * 1000, (loaded[0] - start) * 1000 if loaded else float("nan"), rss / 1024, pss / 1024
+    return (mapped - start) * 1000, (loaded[0] - start) * 1000 if loaded else float("nan"), rss, pss
 
 
 def main():
