@@ -95,11 +95,9 @@ TransferSettings SettingsFor(const Request& request, const Timeouts& timeouts, s
   settings.proxy = connection.session.proxy;
   settings.header_lines = RequestHeaderLines(block);
   settings.connect_timeout = std::chrono::milliseconds(timeouts.connect_ms);
+  settings.send_timeout = std::chrono::milliseconds(timeouts.send_ms);
+  settings.receive_timeout = std::chrono::milliseconds(timeouts.receive_ms);
   return settings;
-}
-
-std::chrono::milliseconds SendLimit(const Timeouts& timeouts) {
-  return std::chrono::milliseconds(std::int64_t{timeouts.connect_ms} + timeouts.send_ms + timeouts.receive_ms);
 }
 
 bool SetTimeout(Timeouts& timeouts, DWORD option, DWORD value) {
@@ -182,7 +180,7 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headers_length, L
     if (!IsPlainHostName(target->connection.host)) return FALSE_;
     target->transfer = std::make_unique<Transfer>(
         SettingsFor(*target, object->timeouts, HeaderBlockOf(headers, headers_length)));
-    return target->transfer->Begin(SendLimit(object->timeouts)) ? TRUE_ : FALSE_;
+    return target->transfer->Begin() ? TRUE_ : FALSE_;
   });
 }
 

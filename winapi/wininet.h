@@ -4,11 +4,17 @@
 // Handles are ids that every call checks, never pointers; a handle is used by
 // one thread at a time. Closing a handle closes the handles made through it.
 //
-// Time-outs (milliseconds; 0 restores the default of 60000, as on Windows):
+// Connections are kept alive: when a request ends, its connection goes back
+// to one pool for the whole process, and the next request to the same host
+// and port goes out on it. A pooled connection the server has closed costs
+// only a new connection; idle ones are closed after a short while.
+//
+// Time-outs (milliseconds; 0 restores the default of 60000, as on Windows),
+// each bounding its own phase, never their sum:
 // - connect: resolving the name and making the connection;
-// - send: HttpSendRequestA waits at most connect + send + receive for the
-//   response to begin;
-// - receive: InternetReadFile waits at most this long for the next byte.
+// - send: handing the request to the network;
+// - receive: each silence of the server, while HttpSendRequestA waits for the
+//   response to begin and while InternetReadFile waits for the next byte.
 #include "winapi/windows_types.h"
 
 using HINTERNET = void*;

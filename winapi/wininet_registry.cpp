@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "winapi/wininet_curl.h"
+#include "winapi/wininet_pool.h"
 
 namespace wininet {
 
@@ -15,9 +16,12 @@ HINTERNET HandleOf(std::uint64_t id) { return reinterpret_cast<HINTERNET>(static
 
 }  // namespace
 
-// libcurl starts before the registry exists, so it stops only after every
-// handle filed here has gone.
-HandleRegistry::HandleRegistry() { CurlReady(); }
+// libcurl and the connection pool start before the registry exists, so they
+// stop only after every handle filed here has gone.
+HandleRegistry::HandleRegistry() {
+  CurlReady();
+  ConnectionPool::Instance();
+}
 
 HandleRegistry& HandleRegistry::Instance() {
   static HandleRegistry registry;

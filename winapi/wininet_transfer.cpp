@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "winapi/wininet_parts.h"
+#include "winapi/wininet_pool.h"
 
 namespace wininet {
 
@@ -16,6 +17,7 @@ constexpr std::size_t kPauseAt = 64 * 1024;     // buffered body bytes that paus
 constexpr long kReceiveChunk = 64 * 1024;       // libcurl's receive buffer
 constexpr int kMostRedirects = 10;
 constexpr std::int64_t kLongestPollMs = 1000;
+constexpr std::string_view kEndOfRequest = "\r\n\r\n";  // no request here has a body
 
 template <class Value>
 bool Set(CURL* easy, CURLoption option, Value value) {
@@ -36,7 +38,7 @@ Transfer::Transfer(TransferSettings settings) : settings_(std::move(settings)) {
 
 Transfer::~Transfer() { Detach(); }
 
-bool Transfer::Begin(std::chrono::milliseconds limit) {
+bool Transfer::Begin() {
   if (state_ != State::Idle) return false;
   multi_.reset(curl_multi_init());
   if (!multi_ || !BuildHeaderList() || !StartHop(settings_.url, true)) {
@@ -44,7 +46,7 @@ bool Transfer::Begin(std::chrono::milliseconds limit) {
     return false;
   }
   state_ = State::Running;
-  DriveUntil([this] { return ResponseBegun(); }, Clock::now() + limit);
+  DriveUntil([this] { return ResponseBegun(); });
   if (!ResponseBegun()) Fail();
   return ResponseBegun();
 }
@@ -65,7 +67,34 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
   return static_cast<Transfer*>(self)->TakeHeader(data, size * count);
 }
 
+int Transfer::OnConnected(void* self, char*, char*, int, int) {
+  auto* transfer = static_cast<Transfer*>(self);
+  transfer->sent_tail_.clear();
+  transfer->DueIn(transfer->settings_.send_timeout);
+  return CURL_PREREQFUNC_OK;
+}
+
+int Transfer::OnTrace(CURL*, curl_infotype type, char* data, std::size_t size, void* self) {
+  if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) static_cast<Transfer*>(self)->NoteSent(data, size);
+  return 0;
+}
+
+// The request is out once the bytes handed to the network end with its blank
+// line; from then on, only the server's silence is bounded.
+void Transfer::NoteSent(const char* data, std::size_t size) noexcept {
+  const std::string_view sent(data, size);
+  const std::size_t keep = kEndOfRequest.size();
+  if (sent.size() >= keep) {
+    sent_tail_.assign(sent.substr(sent.size() - keep));  // fits the short-string buffer: no allocation
+  } else {
+    sent_tail_.append(sent);
+    if (sent_tail_.size() > keep) sent_tail_.erase(0, sent_tail_.size() - keep);
+  }
+  if (sent_tail_ == kEndOfRequest) DueIn(settings_.receive_timeout);
+}
+
 std::size_t Transfer::TakeBody(const char* data, std::size_t size) noexcept {
+  DueIn(settings_.receive_timeout);
   if (Buffered() >= kPauseAt) {
     paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
@@ -82,6 +111,7 @@ std::size_t Transfer::TakeBody(const char* data, std::size_t size) noexcept {
 
 std::size_t Transfer::TakeHeader(const char* data, std::size_t size) noexcept {
   const std::string_view line(data, size);
+  DueIn(settings_.receive_timeout);
   if (line == "\r\n" || line == "\n") return EndOfHeaders() ? size : 0;
   try {
     if (StartsWithIgnoringCase(line, "HTTP/")) location_.clear();
@@ -129,10 +159,14 @@ bool Transfer::BuildHeaderList() {
 
 bool Transfer::StartHop(const std::string& url, bool first) {
   Detach();
-  EasyHandle easy(curl_easy_init());
-  if (!easy || !Configure(easy.get(), url, first)) return false;
-  if (curl_multi_add_handle(multi_.get(), easy.get()) != CURLM_OK) return false;
-  easy_ = std::move(easy);
+  easy_.reset(curl_easy_init());
+  if (!easy_ || !Configure(easy_.get(), url, first) || !JoinPool(easy_.get()) ||
+      curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) {
+    Detach();
+    return false;
+  }
+  DueIn(settings_.connect_timeout);
+  sent_tail_.clear();
   headers_final_ = false;
   paused_ = false;
   location_.clear();
@@ -150,11 +184,24 @@ bool Transfer::Configure(CURL* easy, const std::string& url, bool first) {
                   Set(easy, CURLOPT_WRITEFUNCTION, static_cast<Callback>(&Transfer::OnBody)) &&
                   Set(easy, CURLOPT_WRITEDATA, this) &&
                   Set(easy, CURLOPT_HEADERFUNCTION, static_cast<Callback>(&Transfer::OnHeader)) &&
-                  Set(easy, CURLOPT_HEADERDATA, this) && ConfigureVerb(easy) &&
-                  ConfigureProxy(easy);
+                  Set(easy, CURLOPT_HEADERDATA, this) &&
+                  Set(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected) && Set(easy, CURLOPT_PREREQDATA, this) &&
+                  Set(easy, CURLOPT_DEBUGFUNCTION, &Transfer::OnTrace) && Set(easy, CURLOPT_DEBUGDATA, this) &&
+                  Set(easy, CURLOPT_VERBOSE, 1L) &&
+                  Set(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(ConnectionPool::kIdleLimit.count())) &&
+                  ConfigureVerb(easy) && ConfigureProxy(easy);
   if (!ok) return false;
   if (!settings_.user_agent.empty() && !Set(easy, CURLOPT_USERAGENT, settings_.user_agent.c_str())) return false;
   return !first || Set(easy, CURLOPT_REQUEST_TARGET, settings_.request_target.c_str());
+}
+
+// A pool that cannot be had is no failure: the exchange then makes its own
+// connection, as it would for a host not met before.
+bool Transfer::JoinPool(CURL* easy) {
+  CURLSH* share = ConnectionPool::Instance().Join();
+  if (share == nullptr) return true;
+  in_pool_ = true;
+  return Set(easy, CURLOPT_SHARE, share);
 }
 
 bool Transfer::ConfigureVerb(CURL* easy) const {
@@ -176,14 +223,16 @@ bool Transfer::ConfigureProxy(CURL* easy) const {
   return false;
 }
 
+// The deadline moves as the exchange moves from phase to phase and as bytes
+// arrive; only a phase that outlasts its bound ends the wait.
 template <class Ready>
-void Transfer::DriveUntil(Ready ready, Clock::time_point deadline) {
+void Transfer::DriveUntil(Ready ready) {
   while (state_ == State::Running && !ready()) {
     int running = 0;
     if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) return Fail();
     CollectFinished();
     if (state_ != State::Running || ready()) return;
-    const std::int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const std::int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
     if (left <= 0) return;
     const int wait = static_cast<int>(std::min(left, kLongestPollMs));
     if (curl_multi_poll(multi_.get(), nullptr, 0, wait, nullptr) != CURLM_OK) return Fail();
@@ -208,8 +257,9 @@ void Transfer::CollectFinished() {
 }
 
 void Transfer::WaitForBody(std::chrono::milliseconds limit) {
+  DueIn(limit);
   Resume();
-  DriveUntil([this] { return Buffered() > 0; }, Clock::now() + limit);
+  DriveUntil([this] { return Buffered() > 0; });
   if (Buffered() == 0 && state_ == State::Running) Fail();  // nothing within the receive time-out
 }
 
@@ -219,10 +269,13 @@ void Transfer::Resume() {
   if (curl_easy_pause(easy_.get(), CURLPAUSE_CONT) != CURLE_OK) Fail();
 }
 
+// Taken off its multi handle, an exchange that ended cleanly leaves its
+// connection idle in the pool; one cut short closes it.
 void Transfer::Detach() {
-  if (!easy_) return;
-  curl_multi_remove_handle(multi_.get(), easy_.get());
+  if (easy_ && multi_) curl_multi_remove_handle(multi_.get(), easy_.get());
   easy_.reset();
+  if (in_pool_) ConnectionPool::Instance().Leave();
+  in_pool_ = false;
 }
 
 void Transfer::Fail() {

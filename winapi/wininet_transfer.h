@@ -3,6 +3,12 @@
 // caller waits in Begin or Read, so nothing runs behind the caller's back.
 // Body bytes wait in a buffer of about 64 KiB; when it is full the exchange
 // pauses until the caller has read them, so memory does not grow with the body.
+// Its connection comes from, and goes back to, the process's pool.
+//
+// Each phase has its own bound, as on the platform this layer stands in for:
+// making the connection (name resolved included), sending the request, and
+// then each silence while the response is awaited or read. A server that keeps
+// sending, however slowly, is never cut off.
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -30,6 +36,8 @@ struct TransferSettings {
   ProxyChoice proxy;
   std::vector<std::string> header_lines;
   std::chrono::milliseconds connect_timeout{60000};
+  std::chrono::milliseconds send_timeout{60000};
+  std::chrono::milliseconds receive_timeout{60000};  // while the response is awaited
 };
 
 class Transfer {
@@ -39,9 +47,9 @@ class Transfer {
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
-  // Sends the request and waits at most `limit` for the response to begin,
-  // redirections followed. False when it did not begin.
-  bool Begin(std::chrono::milliseconds limit);
+  // Sends the request and waits for the response to begin, redirections
+  // followed, each phase within its time-out. False when it did not begin.
+  bool Begin();
 
   // Copies at most `size` body bytes into `into`, waiting at most `limit` for
   // the first of them. `count` is 0 at the end of the body (result true) and
@@ -54,6 +62,10 @@ class Transfer {
 
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+  static int OnConnected(void* self, char*, char*, int, int);
+  static int OnTrace(CURL*, curl_infotype type, char* data, std::size_t size, void* self);
+  void NoteSent(const char* data, std::size_t size) noexcept;
+  void DueIn(std::chrono::milliseconds limit) noexcept { deadline_ = Clock::now() + limit; }
   std::size_t TakeBody(const char* data, std::size_t size) noexcept;
   std::size_t TakeHeader(const char* data, std::size_t size) noexcept;
   bool EndOfHeaders() noexcept;
@@ -65,11 +77,12 @@ class Transfer {
   bool ConfigureVerb(CURL* easy) const;
   bool ConfigureProxy(CURL* easy) const;
   template <class Ready>
-  void DriveUntil(Ready ready, Clock::time_point deadline);
+  void DriveUntil(Ready ready);
   void CollectFinished();
   void WaitForBody(std::chrono::milliseconds limit);
   void Resume();
   void Detach();
+  bool JoinPool(CURL* easy);
   void Fail();
   bool ResponseBegun() const;
   std::size_t Buffered() const { return buffer_.size() - consumed_; }
@@ -78,7 +91,10 @@ class Transfer {
   TransferSettings settings_;
   HeaderList headers_;
   MultiHandle multi_;
+  bool in_pool_ = false;  // easy_ uses the pool's share
   EasyHandle easy_;
+  Clock::time_point deadline_;  // of the phase under way
+  std::string sent_tail_;       // the last bytes of the request handed to the network
   State state_ = State::Idle;
   std::string buffer_;
   std::size_t consumed_ = 0;

@@ -96,6 +96,11 @@ std::vector<std::string> LoopbackServer::Requests() const {
   return requests_;
 }
 
+std::optional<std::chrono::steady_clock::time_point> LoopbackServer::LastClosedByClient() const {
+  const std::lock_guard lock(mutex_);
+  return last_closed_by_client_;
+}
+
 int LoopbackServer::Connections() const {
   const std::lock_guard lock(mutex_);
   return connections_;
@@ -126,19 +131,25 @@ void LoopbackServer::AcceptLoop() {
     ++connections_;
     ++active_;
     open_sockets_.insert(socket);
-    std::thread([this, socket] { Serve(socket); }).detach();
+    std::thread([this, socket, connection = connections_] { Serve(socket, connection); }).detach();
   }
 }
 
-void LoopbackServer::Serve(int socket) {
-  const std::string head = ReadHead(socket);
-  if (!head.empty()) {
+void LoopbackServer::Serve(int socket, int connection) {
+  for (int index = 1;; ++index) {
+    const std::string head = ReadHead(socket);
+    if (head.empty()) {
+      const std::lock_guard lock(mutex_);
+      if (index > 1 && !stopping_) last_closed_by_client_ = std::chrono::steady_clock::now();
+      break;
+    }
     {
       const std::lock_guard lock(mutex_);
       requests_.push_back(head);
     }
-    Exchange exchange(*this, socket, head);
+    Exchange exchange(*this, socket, head, connection, index);
     script_(exchange);
+    if (!exchange.keep_alive()) break;
   }
   const std::lock_guard lock(mutex_);
   open_sockets_.erase(socket);
