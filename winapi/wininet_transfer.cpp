@@ -70,7 +70,7 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
 int Transfer::OnConnected(void* self, char*, char*, int, int) {
   auto* transfer = static_cast<Transfer*>(self);
   transfer->sent_tail_.clear();
-  transfer->DueIn(transfer->settings_.send_timeout);
+  transfer->EnterPhase(Phase::Sending);
   return CURL_PREREQFUNC_OK;
 }
 
@@ -90,11 +90,11 @@ void Transfer::NoteSent(const char* data, std::size_t size) noexcept {
     sent_tail_.append(sent);
     if (sent_tail_.size() > keep) sent_tail_.erase(0, sent_tail_.size() - keep);
   }
-  if (sent_tail_ == kEndOfRequest) DueIn(settings_.receive_timeout);
+  if (sent_tail_ == kEndOfRequest) EnterPhase(Phase::Receiving);
 }
 
 std::size_t Transfer::TakeBody(const char* data, std::size_t size) noexcept {
-  DueIn(settings_.receive_timeout);
+  NoteTraffic();
   if (Buffered() >= kPauseAt) {
     paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
@@ -111,7 +111,7 @@ std::size_t Transfer::TakeBody(const char* data, std::size_t size) noexcept {
 
 std::size_t Transfer::TakeHeader(const char* data, std::size_t size) noexcept {
   const std::string_view line(data, size);
-  DueIn(settings_.receive_timeout);
+  NoteTraffic();
   if (line == "\r\n" || line == "\n") return EndOfHeaders() ? size : 0;
   try {
     if (StartsWithIgnoringCase(line, "HTTP/")) location_.clear();
@@ -165,7 +165,7 @@ bool Transfer::StartHop(const std::string& url, bool first) {
     Detach();
     return false;
   }
-  DueIn(settings_.connect_timeout);
+  EnterPhase(Phase::Connecting);
   sent_tail_.clear();
   headers_final_ = false;
   paused_ = false;
@@ -235,7 +235,9 @@ void Transfer::DriveUntil(Ready ready) {
     const std::int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
     if (left <= 0) return;
     const int wait = static_cast<int>(std::min(left, kLongestPollMs));
-    if (curl_multi_poll(multi_.get(), nullptr, 0, wait, nullptr) != CURLM_OK) return Fail();
+    int events = 0;
+    if (curl_multi_poll(multi_.get(), nullptr, 0, wait, &events) != CURLM_OK) return Fail();
+    if (events > 0) NoteTraffic();  // bytes came or went, a header line's or the body's alike
   }
 }
 
@@ -257,10 +259,34 @@ void Transfer::CollectFinished() {
 }
 
 void Transfer::WaitForBody(std::chrono::milliseconds limit) {
-  DueIn(limit);
+  settings_.receive_timeout = limit;
+  EnterPhase(Phase::Receiving);
   Resume();
   DriveUntil([this] { return Buffered() > 0; });
   if (Buffered() == 0 && state_ == State::Running) Fail();  // nothing within the receive time-out
+}
+
+void Transfer::EnterPhase(Phase phase) noexcept {
+  phase_ = phase;
+  deadline_ = Clock::now() + LimitOf(phase);
+}
+
+// The connection's own bound is not stretched by traffic: only the time-out
+// of a phase in which bytes move starts again with each move.
+void Transfer::NoteTraffic() noexcept {
+  if (phase_ != Phase::Connecting) deadline_ = Clock::now() + LimitOf(phase_);
+}
+
+std::chrono::milliseconds Transfer::LimitOf(Phase phase) const noexcept {
+  switch (phase) {
+    case Phase::Connecting:
+      return settings_.connect_timeout;
+    case Phase::Sending:
+      return settings_.send_timeout;
+    case Phase::Receiving:
+      return settings_.receive_timeout;
+  }
+  return settings_.receive_timeout;
 }
 
 void Transfer::Resume() {

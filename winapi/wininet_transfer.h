@@ -65,7 +65,10 @@ class Transfer {
   static int OnConnected(void* self, char*, char*, int, int);
   static int OnTrace(CURL*, curl_infotype type, char* data, std::size_t size, void* self);
   void NoteSent(const char* data, std::size_t size) noexcept;
-  void DueIn(std::chrono::milliseconds limit) noexcept { deadline_ = Clock::now() + limit; }
+  enum class Phase { Connecting, Sending, Receiving };
+  void EnterPhase(Phase phase) noexcept;
+  void NoteTraffic() noexcept;
+  std::chrono::milliseconds LimitOf(Phase phase) const noexcept;
   std::size_t TakeBody(const char* data, std::size_t size) noexcept;
   std::size_t TakeHeader(const char* data, std::size_t size) noexcept;
   bool EndOfHeaders() noexcept;
@@ -93,6 +96,7 @@ class Transfer {
   MultiHandle multi_;
   bool in_pool_ = false;  // easy_ uses the pool's share
   EasyHandle easy_;
+  Phase phase_ = Phase::Connecting;
   Clock::time_point deadline_;  // of the phase under way
   std::string sent_tail_;       // the last bytes of the request handed to the network
   State state_ = State::Idle;

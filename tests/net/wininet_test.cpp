@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/loopback_server.h"
@@ -178,6 +180,57 @@ TEST_F(Layer, SilentServerEndsTheSend) {
   EXPECT_FALSE(open.Send());
   EXPECT_LT(Clock::now() - started, milliseconds(10000));
   EXPECT_EQ(open.ReadAll(), "");
+}
+
+void SetTimeouts(HINTERNET request, DWORD connect_ms, DWORD send_ms, DWORD receive_ms) {
+  ASSERT_TRUE(SetTimeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, connect_ms));
+  ASSERT_TRUE(SetTimeout(request, INTERNET_OPTION_CONTROL_SEND_TIMEOUT, send_ms));
+  ASSERT_TRUE(SetTimeout(request, INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, receive_ms));
+}
+
+// A server that takes the connection and says nothing costs one receive
+// time-out, not connect + send + receive.
+TEST_F(Layer, SilentServerCostsTheReceiveTimeoutAlone) {
+  LoopbackServer server([](Exchange& exchange) { exchange.HoldOpen(); });
+  OpenRequest open("127.0.0.1", server.port());
+  SetTimeouts(open.request, 3000, 3000, 300);
+  const auto started = Clock::now();
+  EXPECT_FALSE(open.Send());
+  const auto waited = Clock::now() - started;
+  EXPECT_GE(waited, milliseconds(300));
+  EXPECT_LT(waited, milliseconds(3000));
+}
+
+// The send time-out bounds the sending alone: once the request is out, the
+// server may think for longer than it.
+TEST_F(Layer, AnswerSlowerThanTheSendTimeoutArrives) {
+  LoopbackServer server([](Exchange& exchange) {
+    std::this_thread::sleep_for(milliseconds(800));
+    exchange.Send(HttpResponse(200, "thought about it"));
+  });
+  OpenRequest open("127.0.0.1", server.port());
+  SetTimeouts(open.request, 5000, 200, 5000);
+  EXPECT_TRUE(open.Send());
+  EXPECT_EQ(open.ReadAll(), "thought about it");
+}
+
+// Header lines and body bytes that keep coming, each within the receive
+// time-out, are read to the end however long they take in all.
+TEST_F(Layer, ResponseTricklingInIsNeverCutOff) {
+  LoopbackServer server([](Exchange& exchange) {
+    const std::string response = HttpResponse(200, "abcdef", "X-A: 1\r\nX-B: 2\r\nX-C: 3\r\nX-D: 4\r\n");
+    std::size_t at = 0;
+    while (at < response.size()) {
+      const std::size_t end = std::min(response.find('\n', at) + 1, at + 2);  // a line or two bytes at a time
+      if (!exchange.Send(response.substr(at, end - at))) return;
+      at = end;
+      std::this_thread::sleep_for(milliseconds(60));
+    }
+  });
+  OpenRequest open("127.0.0.1", server.port());
+  SetTimeouts(open.request, 300, 300, 300);
+  EXPECT_TRUE(open.Send());
+  EXPECT_EQ(open.ReadAll(), "abcdef");
 }
 
 TEST_F(Layer, RefusedConnectionFailsTheSendAndReadsNothing) {
