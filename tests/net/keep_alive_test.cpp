@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -130,6 +131,26 @@ TEST_F(KeepAlive, ConnectionOfAnUnfinishedBodyIsNotReused) {
 
   EXPECT_EQ(FetchWebText(server.Address("/short")), "1");
   EXPECT_EQ(server.Connections(), 2);
+}
+
+// Nobody comes back to the layer: the kept connection is closed all the same,
+// once it has been idle for the pool's limit.
+TEST_F(KeepAlive, IdleConnectionIsClosedAfterAShortWhile) {
+  LoopbackServer server([](Exchange& e) {
+    e.Send(HttpResponse(200, BodyFor(e)));
+    e.KeepAlive();
+  });
+  EXPECT_EQ(FetchWebText(server.Address(kFlagPath)), "1");
+  const auto idle_from = Clock::now();
+  const auto limit = wininet::ConnectionPool::kIdleLimit;
+  while (!server.LastClosedByClient() && Clock::now() - idle_from < limit * 2) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  ASSERT_TRUE(server.LastClosedByClient()) << "still open after twice the limit";
+  const auto idle_for = *server.LastClosedByClient() - idle_from;
+  std::printf("closed after %.2f s idle\n", std::chrono::duration<double>(idle_for).count());
+  EXPECT_GE(idle_for, limit);
+  EXPECT_LT(idle_for, limit + std::chrono::seconds(2));
 }
 
 }  // namespace
