@@ -12,6 +12,7 @@
 
 #include "support/loopback_server.h"
 #include "support/pending_events_counter.h"
+#include "winapi/wininet_pool.h"
 #include "winapi/wininet_registry.h"
 
 namespace {
@@ -236,14 +237,18 @@ int OpenDescriptors() {
   return count;
 }
 
+// Counted with the pool of kept-alive connections closed, which holds at most
+// one connection here.
 TEST_F(Fetch, ThousandFetchesLeaveNoDescriptorOpen) {
   LoopbackServer server(Answer(HttpResponse(200, "1")));
   const std::string address = server.Address("/yz/0113.txt");
   ASSERT_EQ(FetchWebText(address), "1");  // libcurl's own one-time set-up happens here
   server.WaitIdle();
+  ASSERT_TRUE(wininet::ConnectionPool::Instance().CloseIdle());
   const int before = OpenDescriptors();
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(FetchWebText(address), "1");
   server.WaitIdle();
+  ASSERT_TRUE(wininet::ConnectionPool::Instance().CloseIdle());
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
