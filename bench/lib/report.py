@@ -6,7 +6,7 @@ follows in full.
 
 Usage: report.py RESULTS_DIR RUNS > docs/benchmarks.md
 RESULTS_DIR holds startup.txt, fetch/ (hyperfine's JSON and rss), fetch.txt,
-and flash.txt or flash.skipped."""
+update.txt, and flash.txt or flash.skipped."""
 import datetime
 import json
 import os
@@ -107,6 +107,25 @@ def fetch_section():
                   "layer / curl", "FetchWebText peak RSS (MiB)", "curl peak RSS (MiB)", "RSS ratio"], rows) + "\n"
 
 
+def update_section():
+    path = RESULTS / "fetch" / "update.json"
+    if not path.exists():
+        return "Not run.\n"
+    results = {r["command"]: r for r in json.loads(path.read_text())["results"]}
+    process = {name: statistics.median(r["times"]) * 1000 for name, r in results.items()}
+    inside = {"pool": [], "no pool": []}
+    for line in (RESULTS / "fetch" / "update_inside").read_text().splitlines():
+        name, ms = line.rsplit(" ", 1)
+        inside[name.replace("_", " ")].append(float(ms))
+    requests = {name: statistics.median(times) for name, times in inside.items() if times}
+    rows = [[name, f"{requests[name]:.1f}", f"{process[name]:.1f}"]
+            for name in ("pool", "no pool") if name in process and name in requests]
+    out = table(["", "the two requests (ms)", "the whole process (ms)"], rows)
+    if len(requests) == 2:
+        out += f"\n\nThe pool saves {requests['no pool'] - requests['pool']:.1f} ms of the two requests.\n"
+    return out + "\n"
+
+
 def flash_section():
     if (RESULTS / "flash.txt").exists():
         return "```\n" + (RESULTS / "flash.txt").read_text().rstrip() + "\n```\n"
@@ -156,6 +175,17 @@ on bodies of 1, 10 and 100 MB from a loopback server. Wall time per fetch
 `bench/fetch/run.sh`.
 
 {fetch_section()}
+## The update check's two requests
+
+The two requests of the start-up update check, one after the other, against a
+loopback server that holds back every new connection by 50 ms (the cost of
+setting up a connection to a distant server). "pool": the connection of the
+first request is kept alive and reused by the second; "no pool": the pool is
+closed between the two, so the second pays for a connection of its own. The
+two requests as the driver times them, and the whole driver process
+(hyperfine); medians. Tool: `bench/fetch/update_check.sh`.
+
+{update_section()}
 ## Flash
 
 {flash_section()}
@@ -166,7 +196,10 @@ Start-up:
 {raw("startup.txt")}
 Fetch (hyperfine means):
 
-{raw("fetch.txt")}""")
+{raw("fetch.txt")}
+Update check:
+
+{raw("update.txt")}""")
 
 
 if __name__ == "__main__":
