@@ -147,7 +147,8 @@ TEST_P(FetchRedirect, FollowsToTheFinalBody) {
   EXPECT_EQ(server.Requests()[1].substr(0, 21), "GET /final HTTP/1.1\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, FetchRedirect, testing::Values(301, 302, 303, 307, 308));
+INSTANTIATE_TEST_SUITE_P(Statuses, FetchRedirect, testing::Values(301, 302, 303, 307, 308),
+                         [](const auto& info) { return "status_" + std::to_string(info.param); });
 
 TEST_F(Fetch, FollowsAnAbsoluteLocation) {
   LoopbackServer target(Answer(HttpResponse(200, "over there")));
@@ -198,22 +199,34 @@ TEST_F(Fetch, ProxyVariablesAreIgnored) {
 
 // Host names that a URL parser would read as 127.0.0.1 at the test server's
 // port, or as something else than they say, never reach any server.
-class FetchHostName : public Fetch, public testing::WithParamInterface<std::string> {};
+struct HostCase {
+  const char* name;
+  const char* address;  // PORT stands for the server's port
+};
+
+void PrintTo(const HostCase& c, std::ostream* out) { *out << c.name; }
+
+class FetchHostName : public Fetch, public testing::WithParamInterface<HostCase> {};
 
 TEST_P(FetchHostName, ThatIsNotPlainNeverConnects) {
   LoopbackServer server(Answer(HttpResponse(200, "reached")));
-  std::string address = GetParam();
+  std::string address = GetParam().address;
   address.replace(address.find("PORT"), 4, std::to_string(server.port()));
   EXPECT_EQ(FetchWebText(address), "");
   EXPECT_EQ(server.Connections(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, FetchHostName,
-                         testing::Values("http://evil@127.0.0.1:PORT/x", "http://127.0.0.1 :PORT/x",
-                                         "http://127.0.0.1\t:PORT/x", "http://127.0.0.1?:PORT/x",
-                                         "http://127.0.0.1#:PORT/x", "http://127.0.0.1\\:PORT/x",
-                                         "http://[127.0.0.1]:PORT/x", "http://127.0.0.1%2F:PORT/x",
-                                         "http://\xD6\xD0.cn:PORT/x"));
+                         testing::Values(HostCase{"user_info", "http://evil@127.0.0.1:PORT/x"},
+                                         HostCase{"space_before_port", "http://127.0.0.1 :PORT/x"},
+                                         HostCase{"tab_before_port", "http://127.0.0.1\t:PORT/x"},
+                                         HostCase{"query_before_port", "http://127.0.0.1?:PORT/x"},
+                                         HostCase{"fragment_before_port", "http://127.0.0.1#:PORT/x"},
+                                         HostCase{"backslash_before_port", "http://127.0.0.1\\:PORT/x"},
+                                         HostCase{"bracketed_address", "http://[127.0.0.1]:PORT/x"},
+                                         HostCase{"encoded_slash", "http://127.0.0.1%2F:PORT/x"},
+                                         HostCase{"double_byte_name", "http://\xD6\xD0.cn:PORT/x"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Fetch, PortBeyondSixteenBitsIsNotWrapped) {
   LoopbackServer server(Answer(HttpResponse(200, "reached")));

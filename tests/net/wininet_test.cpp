@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,7 +168,8 @@ TEST_P(Stall, EndsAfterTheReceiveTimeout) {
   InternetCloseHandle(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Where, Stall, testing::Values(TimeoutOn::Request, TimeoutOn::Session));
+INSTANTIATE_TEST_SUITE_P(Where, Stall, testing::Values(TimeoutOn::Request, TimeoutOn::Session),
+                         [](const auto& info) { return info.param == TimeoutOn::Request ? "on_request" : "on_session"; });
 
 TEST_F(Layer, SilentServerEndsTheSend) {
   LoopbackServer server([](Exchange& exchange) { exchange.HoldOpen(); });
@@ -261,11 +263,18 @@ TEST_F(Layer, NoAutoRedirectFlagKeepsTheRedirection) {
 
 // Each of these would reach 127.0.0.1 at the server's port if it were pasted
 // into a URL.
-class RejectedHost : public Layer, public testing::WithParamInterface<std::string> {};
+struct HostCase {
+  const char* name;
+  std::string host;  // PORT stands for the server's port
+};
+
+void PrintTo(const HostCase& c, std::ostream* out) { *out << c.name; }
+
+class RejectedHost : public Layer, public testing::WithParamInterface<HostCase> {};
 
 TEST_P(RejectedHost, FailsAsUnresolvedWithoutAnyConnection) {
   LoopbackServer server(Answer(HttpResponse(200, "reached")));
-  std::string host = GetParam();
+  std::string host = GetParam().host;
   const auto port_at = host.find("PORT");
   if (port_at != std::string::npos) host.replace(port_at, 4, std::to_string(server.port()));
   OpenRequest open(host.c_str(), server.port());
@@ -276,10 +285,20 @@ TEST_P(RejectedHost, FailsAsUnresolvedWithoutAnyConnection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, RejectedHost,
-                         testing::Values("evil@127.0.0.1", "127.0.0.1:PORT/", "127.0.0.1:PORT?", "127.0.0.1:PORT#",
-                                         "127.0.0.1:PORT\\", "127.0.0.1:PORT ", "127.0.0.1 ", "127.0.0.1\r\n",
-                                         "[::ffff:127.0.0.1]", "127.0.0.1%3aPORT", "127.0.0.1:PORT", "",
-                                         "127.0.0.1\x01"));
+                         testing::Values(HostCase{"user_info", "evil@127.0.0.1"},
+                                         HostCase{"port_then_slash", "127.0.0.1:PORT/"},
+                                         HostCase{"port_then_query", "127.0.0.1:PORT?"},
+                                         HostCase{"port_then_fragment", "127.0.0.1:PORT#"},
+                                         HostCase{"port_then_backslash", "127.0.0.1:PORT\\"},
+                                         HostCase{"port_then_space", "127.0.0.1:PORT "},
+                                         HostCase{"trailing_space", "127.0.0.1 "},
+                                         HostCase{"trailing_line_break", "127.0.0.1\r\n"},
+                                         HostCase{"bracketed_address", "[::ffff:127.0.0.1]"},
+                                         HostCase{"encoded_colon", "127.0.0.1%3aPORT"},
+                                         HostCase{"with_port", "127.0.0.1:PORT"},
+                                         HostCase{"empty", ""},
+                                         HostCase{"control_byte", "127.0.0.1\x01"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Layer, ClosingTwiceFailsHarmlessly) {
   HINTERNET session = InternetOpenA("agent", INTERNET_OPEN_TYPE_DIRECT, "", "", 0);

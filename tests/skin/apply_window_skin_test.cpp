@@ -83,7 +83,11 @@ TEST_P(SkinNumbers, HandTheKitTheRightBytes) {
 INSTANTIATE_TEST_SUITE_P(Table, SkinNumbers,
                          testing::Values(NumberCase{0, 0}, NumberCase{-1, 0}, NumberCase{1, 1}, NumberCase{4, 4},
                                          NumberCase{58, 58}, NumberCase{59, 0}, NumberCase{INT_MIN, 0},
-                                         NumberCase{INT_MAX, 0}));
+                                         NumberCase{INT_MAX, 0}),
+                         [](const auto& info) {
+                           const long long number = info.param.number;
+                           return number < 0 ? "skin_minus_" + std::to_string(-number) : "skin_" + std::to_string(number);
+                         });
 
 struct PathCase {
   const char* directory;
