@@ -90,8 +90,8 @@ void Initialise() {
   // of the desktop entry, so the desktop groups the window with its launcher
   // whatever the executable is called.
   g_set_prgname(kProgramName);
-  gdk_set_program_class(kProgramName);
   if (!gtk_init_check(nullptr, nullptr)) FatalError("无法打开显示。");
+  gdk_set_program_class(kProgramName);  // after start-up, which sets its own
   The().toolkit_ready = true;
   InstallDefaultLook();
 }
