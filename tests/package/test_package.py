@@ -129,6 +129,7 @@ class SiteServer:
     def __init__(self, host_port, folder):
         host, _, port = host_port.partition(":")
         self.paths = []
+        self.overrides = {}  # path -> body served in place of the folder's file
         server = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -136,7 +137,15 @@ class SiteServer:
                 super().__init__(*args, directory=folder, **kwargs)
 
             def do_GET(self):
-                server.paths.append(self.path.split("?")[0])
+                path = self.path.split("?")[0]
+                server.paths.append(path)
+                if path in server.overrides:
+                    body = server.overrides[path]
+                    self.send_response(200)
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                    return
                 super().do_GET()
 
             def log_message(self, *args):
@@ -184,6 +193,16 @@ class Player:
         }
         self.process = None
         self.stderr = os.path.join(self.home, "stderr.txt")
+        # The download page goes to a stand-in for the desktop's browser.
+        stubs = os.path.join(self.home, "bin")
+        os.mkdir(stubs)
+        self.opened = os.path.join(self.home, "opened.txt")
+        with open(os.path.join(stubs, "xdg-open"), "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> {shlex.quote(self.opened)}\n')
+        os.chmod(os.path.join(stubs, "xdg-open"), 0o755)
+        for path in (stubs, os.path.join(stubs, "xdg-open")):
+            os.chown(path, PLAYER.pw_uid, PLAYER.pw_gid)
+        self.env["PATH"] = stubs + ":" + self.env["PATH"]
 
     def start_from_menu(self, startup_id):
         """Starts the Exec line of the installed desktop entry, as a desktop
@@ -339,6 +358,24 @@ class InstalledPackageTest(unittest.TestCase):
         finally:
             player.end()
 
+    def run_retired_version(self, site):
+        """A version the maker has retired: the notice, the download page,
+        the end, and the desktop told that the start is over, though no
+        main window ever showed."""
+        site.overrides["/yz/0113.txt"] = b"0"
+        self.addCleanup(site.overrides.clear)
+        player = Player()
+        startup = StartupMessages()
+        try:
+            player.start_from_menu("qz-package-test-3_TIME0")
+            self.assertEqual(player.process.wait(60), 0, player.output())
+            self.assertIsNone(h.find_window(timeout=0.1))
+            self.assertTrue(h.wait_until(lambda: startup.completed("qz-package-test-3_TIME0"), 5),
+                            f"the desktop was never told the start is over: {startup.messages}")
+            self.assertTrue(h.wait_until(lambda: os.path.exists(player.opened), 5), "no download page opened")
+        finally:
+            player.end()
+
     def run_without_kit(self):
         """The kit removed by hand: the runtime's error box, status 255, and
         no kit written anywhere."""
@@ -371,6 +408,7 @@ class InstalledPackageTest(unittest.TestCase):
         self.assert_kit_is_the_carried_image()
         self.assertTrue(os.path.isfile(f"{INSTALL_DIR}/ruffle/ruffle.js"))
         self.run_player_session(site)
+        self.run_retired_version(site)
         self.run_without_kit()
 
         self.install(second)
