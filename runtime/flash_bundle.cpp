@@ -64,7 +64,13 @@ std::vector<std::string> FlashBundle::ChunkNames() const {
 }
 
 const FlashBundle& InstalledFlashBundle() {
+#ifdef QZ_WITH_FLASH_PLAYER
   static const FlashBundle bundle = FlashBundle::Load(ExecutableDirectory() + "/ruffle");
+#else
+  // Built without the player: pages are left as they are, and a folder of
+  // that name found beside the program is not taken for one.
+  static const FlashBundle bundle;
+#endif
   return bundle;
 }
 

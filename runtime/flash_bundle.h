@@ -41,7 +41,7 @@ class FlashBundle {
 std::string BundleContentType(std::string_view name);
 
 // The bundle in the "ruffle" folder beside the executable, listed at the
-// first call.
+// first call; always empty in a program built without the player.
 const FlashBundle& InstalledFlashBundle();
 
 }  // namespace rt

@@ -20,6 +20,7 @@ namespace {
 // at once cannot keep the caller from going on.
 constexpr int kMaxPendingDispatches = 10000;
 constexpr int kFatalExitStatus = 255;  // the POSIX form of -1
+constexpr const char* kProgramName = "qingzhuan";
 
 struct State {
   Lifecycle lifecycle;
@@ -50,6 +51,13 @@ void DestroyRemainingWindows() {
 
 [[noreturn]] void ExitProcess(int code) {
   Notify("exit");
+  // A start that ends without any window shown must not leave the desktop
+  // showing the program as still starting. Nothing happens if a window has
+  // already told it.
+  if (The().toolkit_ready) {
+    gdk_notify_startup_complete();
+    gdk_display_flush(gdk_display_get_default());
+  }
   std::fflush(nullptr);
   // Web engine threads are still about; static destructors must not race them.
   _exit(code);
@@ -78,7 +86,12 @@ void Initialise() {
   if (chdir(directory.empty() ? "/" : directory.c_str()) != 0) {
     // Not fatal: the program only ever uses absolute paths of its own.
   }
+  // The window's class (and its application id under Wayland) is the name
+  // of the desktop entry, so the desktop groups the window with its launcher
+  // whatever the executable is called.
+  g_set_prgname(kProgramName);
   if (!gtk_init_check(nullptr, nullptr)) FatalError("无法打开显示。");
+  gdk_set_program_class(kProgramName);  // after start-up, which sets its own
   The().toolkit_ready = true;
   InstallDefaultLook();
 }

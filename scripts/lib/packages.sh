@@ -3,9 +3,13 @@
 
 QZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config python3
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev librsvg2-bin)
-QZ_RUN_PACKAGES=(fonts-wqy-microhei xdg-utils)
+# What the program needs at run time beyond its libraries: the skins' font,
+# xdg-open, and the web sandbox's tools. scripts/package makes them the
+# package's dependencies too.
+QZ_RUN_PACKAGES=(fonts-wqy-microhei xdg-utils bubblewrap xdg-dbus-proxy)
+QZ_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
-  xvfb xauth xdotool imagemagick iproute2 util-linux curl hyperfine)
+  xvfb xauth xdotool x11-utils imagemagick iproute2 util-linux curl hyperfine)
 
 qz_ensure_packages() {
   local missing=()
