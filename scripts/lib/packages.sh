@@ -2,7 +2,7 @@
 # ones (as root) or prints the one command to run (as anyone else).
 
 QZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config python3
-  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev librsvg2-bin)
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev librsvg2-bin haxe)
 QZ_RUN_PACKAGES=(fonts-wqy-microhei xdg-utils)
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
   xvfb xauth xdotool imagemagick iproute2 util-linux curl hyperfine)
