@@ -101,7 +101,6 @@ class Bricks extends Sprite {
 	}
 
 	function start(_):Void {
-		sky = new Sky(stage);
 		playfield = new BitmapData(WIDTH, HEIGHT - BOARD_HEIGHT, true, 0);
 		var view = new Bitmap(playfield);
 		view.y = BOARD_HEIGHT;
@@ -117,6 +116,7 @@ class Bricks extends Sprite {
 		save = openSave();
 		best = stored("best");
 		newGame();
+		sky = new Sky(stage);
 
 		stage.addEventListener(Event.ENTER_FRAME, step);
 		stage.addEventListener(KeyboardEvent.KEY_DOWN, function(e) setKey(e.keyCode, true));

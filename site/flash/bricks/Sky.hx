@@ -6,6 +6,7 @@ import flash.display3D.Context3DVertexBufferFormat;
 import flash.display3D.IndexBuffer3D;
 import flash.display3D.Program3D;
 import flash.display3D.VertexBuffer3D;
+import flash.events.ErrorEvent;
 import flash.events.Event;
 import flash.utils.ByteArray;
 import flash.utils.Endian;
@@ -32,12 +33,25 @@ class Sky {
 		height = stage.stageHeight;
 		stage3D = stage.stage3Ds[0];
 		stage3D.addEventListener(Event.CONTEXT3D_CREATE, onContext);
-		stage3D.requestContext3D();
+		stage3D.addEventListener(ErrorEvent.ERROR, function(_) context = null);
+		try {
+			stage3D.requestContext3D();
+		} catch (e:Dynamic) {
+			// No GPU context: nothing more to do.
+		}
 	}
 
 	function onContext(_):Void {
-		context = stage3D.context3D;
-		context.configureBackBuffer(width, height, 0, false);
+		try {
+			prepare(stage3D.context3D);
+		} catch (e:Dynamic) {
+			context = null; // the sky stays plain
+		}
+	}
+
+	/** Sets up the quad and its programs; the sky is drawn from then on. **/
+	function prepare(gpu:Context3D):Void {
+		gpu.configureBackBuffer(width, height, 0, false);
 
 		// x, y, red, green, blue, alpha per corner, in clip space.
 		var corners = [
@@ -46,14 +60,15 @@ class Sky {
 			 1.0, -1.0, red(HORIZON), green(HORIZON), blue(HORIZON), 1.0,
 			-1.0, -1.0, red(HORIZON), green(HORIZON), blue(HORIZON), 1.0,
 		];
-		vertices = context.createVertexBuffer(4, 6);
+		vertices = gpu.createVertexBuffer(4, 6);
 		vertices.uploadFromVector(flash.Vector.ofArray(corners), 0, 4);
-		triangles = context.createIndexBuffer(6);
+		triangles = gpu.createIndexBuffer(6);
 		var order:Array<UInt> = [0, 1, 2, 0, 2, 3];
 		triangles.uploadFromVector(flash.Vector.ofArray(order), 0, 6);
 
-		program = context.createProgram();
+		program = gpu.createProgram();
 		program.upload(vertexProgram(), fragmentProgram());
+		context = gpu;
 	}
 
 	/** Draws the sky for this frame; nothing until the GPU context exists. **/
