@@ -195,7 +195,7 @@ def main():
                 ("with player, first start (empty profile)", with_player, None, 30000, True),
                 ("with player, engine's default tiering", with_player,
                  {"JSC_thresholdForOMGOptimizeAfterWarmUp": "50000"}, 30000, False),
-                ("with player, wasm interpreter LLInt", with_player, {"JSC_useWasmIPInt": "0"}, 30000, False),
+                ("with player, engine's default interpreter", with_player, {"JSC_useWasmIPInt": "1"}, 30000, False),
                 ("without player", without_player, None, 3000, False)):
             runs = [flash_run(install, env, timeout_ms, fresh) for _ in range(RUNS)]
             frames = [r[0] for r in runs]
