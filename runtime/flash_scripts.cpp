@@ -14,8 +14,7 @@ namespace {
 
 // The player's settings a page may override with its own.
 constexpr std::string_view kPlayerDefaults =
-    R"({"autoplay": "on", "unmuteOverlay": "hidden", "splashScreen": false, "polyfills": true, )"
-    R"("preferredRenderer": "webgl"})";
+    R"({"autoplay": "on", "unmuteOverlay": "hidden", "splashScreen": false, "polyfills": true})";
 
 constexpr std::string_view kBlockedEvent = "qz-flash-blocked";
 constexpr std::string_view kSeenAnimation = "qz-flash-seen";

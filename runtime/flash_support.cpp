@@ -18,11 +18,14 @@ const gchar* const kMovieAddresses[] = {"*://*/*.swf", "*://*/*.swf?*", nullptr}
 // The engine's optimising WebAssembly tier compiles the player's large
 // functions while the player starts, on the same compiler thread that lifts
 // the rest out of the interpreter; on a small machine that doubles the time
-// to the first frame. Hot code still reaches the tier, a little later. A
-// value the user set stays. Set before the first page process starts, which
-// inherits it.
+// to the first frame. Hot code still reaches the tier, a little later. The
+// engine's older WebAssembly interpreter runs the player's start (the
+// ActionScript 3 library it sets up for every such movie) in about half the
+// time of its newer in-place one. A value the user set stays. Set before the
+// first page process starts, which inherits it.
 void TuneWebAssemblyTiers() {
   g_setenv("JSC_thresholdForOMGOptimizeAfterWarmUp", "250000", FALSE);
+  g_setenv("JSC_useWasmIPInt", "0", FALSE);
 }
 
 void OnBundleRequest(WebKitURISchemeRequest* request, gpointer) {

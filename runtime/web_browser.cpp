@@ -52,7 +52,11 @@ gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self) {
 }  // namespace
 
 WebBrowser* WebBrowser::Create() {
-  GtkWidget* widget = webkit_web_view_new_with_context(SharedWebContext());
+  // Flash games played their sounds from the start, with no click first.
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
+                                              "website-policies", policies, nullptr));
+  g_object_unref(policies);
   if (widget == nullptr) return nullptr;
   auto* view = WEBKIT_WEB_VIEW(widget);
   // The view owns the browser object and frees it when it is destroyed.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Flash figures of the real program, with its Flash player folder and without:
 
-- a Flash page: time from the page's load event to the movie's first frame on
-  screen (an X pixel watcher sees the movie's colour), and the memory of the
+- the demo game's page (the built site's): time from the page's load event to
+  the game's first frame on screen (an X pixel watcher sees its score board's
+  colour), and the memory of the
   whole process tree (program + engine processes) once the movie shows; with
   the user's profile (cookies, storage, caches) in place from an earlier start,
   and on a first start, when the engine creates the profile (under software
@@ -27,9 +28,6 @@ import threading
 import time
 import urllib.parse
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "flash"))
-import swf  # noqa: E402
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from process_tree import descendants, tree_memory_mib  # noqa: E402
 
@@ -39,8 +37,10 @@ HOST = os.environ.get("QZ_HOST", "127.0.0.1:8113")
 SCREEN = (1280, 800)
 WINDOW = (1046, 700)
 
-FILL = (0xFF, 0x66, 0x00)
-MOVIE = swf.movie((400, 300), (0x33, 0x99, 0x33), (100, 50, 200, 150), FILL)
+SITE = os.path.join(BUILD, "site")
+BOARD = (0x1E, 0x3D, 0x4F)  # the game's score board, 640 x 36 pixels
+BOARD_PIXELS = 640 * 36  # digits and icons cover part of it
+GAME = open(os.path.join(SITE, "flash", "bricks.swf"), "rb").read()
 
 BEACON = (b"<script>addEventListener('load', function () { setTimeout(function () {"
           b" var n = performance.getEntriesByType('navigation')[0];"
@@ -48,8 +48,7 @@ BEACON = (b"<script>addEventListener('load', function () { setTimeout(function (
           b" ready: n.domContentLoadedEventStart})); }, 0); });</script>")
 HEAD = b"<!DOCTYPE html><html><head><meta charset='utf-8'>" + BEACON + b"</head>"
 PAGES = {
-    "flash": HEAD + b"<body style='margin:0;background:#203040'><embed src='/movie.swf' "
-                    b"type='application/x-shockwave-flash' width='400' height='300'></body></html>",
+    "flash": open(os.path.join(SITE, "flash", "100897.htm"), "rb").read().replace(b"<head>", b"<head>" + BEACON, 1),
     "plain": HEAD + b"<body style='margin:0;background:#203040'><p>game</p></body></html>",
     "plain-large": HEAD + b"<body style='margin:0;background:#203040'>"
                    + b"".join(b"<div class='row'><span>item %d</span> <a href='#%d'>link</a></div>" % (i, i)
@@ -72,7 +71,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body, kind = {
             "/yz/0113.txt": (b"1", "text/plain"),
             "/yz/zxb.txt": (b"http://127.0.0.1/", "text/plain"),
-            "/movie.swf": (MOVIE, "application/x-shockwave-flash"),
+            "/flash/bricks.swf": (GAME, "application/x-shockwave-flash"),
             "/frame.htm": (PAGES["frame"], "text/html"),
             "/flash/100897.htm": (PAGES[Handler.page], "text/html"),
         }.get(path, (b"", "text/plain"))
@@ -139,8 +138,9 @@ def flash_run(install, env_extra=None, timeout_ms=30000, fresh_profile=False):
     Handler.page = "flash"
     beacons.clear()
     left, top = (SCREEN[0] - WINDOW[0]) // 2, (SCREEN[1] - WINDOW[1]) // 2
-    watcher = subprocess.Popen([os.path.join(BUILD, "bench", "flash", "bench_pixel_watch"), "%02X%02X%02X" % FILL,
-                                str(200 * 150 * 9 // 10), str(left), str(top), "520", "420", str(timeout_ms)],
+    watcher = subprocess.Popen([os.path.join(BUILD, "bench", "flash", "bench_pixel_watch"), "%02X%02X%02X" % BOARD,
+                                str(BOARD_PIXELS // 2), str(left), str(top), str(WINDOW[0]), str(WINDOW[1]),
+                                str(timeout_ms)],
                                stdout=subprocess.PIPE, text=True)
     process = install.start(env_extra, fresh_profile)
     try:
@@ -189,12 +189,13 @@ def main():
             flash_run(install, timeout_ms=3000)
         print(f"Flash figures, {RUNS} runs each, medians (min .. max)\n")
 
-        print("Flash page: load event -> first frame on screen; memory of the process tree 2 s later")
+        print("Game page: load event -> first frame on screen; memory of the process tree 2 s later")
         for label, install, env, timeout_ms, fresh in (
                 ("with player", with_player, None, 30000, False),
                 ("with player, first start (empty profile)", with_player, None, 30000, True),
                 ("with player, engine's default tiering", with_player,
                  {"JSC_thresholdForOMGOptimizeAfterWarmUp": "50000"}, 30000, False),
+                ("with player, engine's default interpreter", with_player, {"JSC_useWasmIPInt": "1"}, 30000, False),
                 ("without player", without_player, None, 3000, False)):
             runs = [flash_run(install, env, timeout_ms, fresh) for _ in range(RUNS)]
             frames = [r[0] for r in runs]

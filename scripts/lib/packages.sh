@@ -2,7 +2,7 @@
 # ones (as root) or prints the one command to run (as anyone else).
 
 QZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config python3
-  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev librsvg2-bin)
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev librsvg2-bin haxe)
 # What the program needs at run time beyond its libraries: the skins' font,
 # xdg-open, and the web sandbox's tools. scripts/package makes them the
 # package's dependencies too.

@@ -101,9 +101,10 @@ class FlashTestCase(unittest.TestCase):
 
 class EmbeddedMovieTest(FlashTestCase):
     """Every way an old page embeds a movie ends with the movie on screen,
-    unscaled, at the embedding box. One test per page of the table."""
+    unscaled, at the embedding box. One test per page of the table; a plain
+    <embed> is what the demo game's page uses (test_game)."""
 
-    PAGES = ["embed", "object_data", "object_classid", "plugin_check", "iframe"]
+    PAGES = ["object_data", "object_classid", "plugin_check", "iframe"]
 
     def check_page(self, page):
         self.serve(pages.routes(page))
