@@ -5,7 +5,8 @@ QZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config python3
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev librsvg2-bin)
 QZ_RUN_PACKAGES=(fonts-wqy-microhei xdg-utils)
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
-  xvfb xauth xdotool imagemagick iproute2 util-linux curl hyperfine)
+  xvfb xauth xdotool imagemagick iproute2 util-linux curl hyperfine
+  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 
 qz_ensure_packages() {
   local missing=()
