@@ -67,7 +67,7 @@ void ShowErrorBox(const std::string& utf8_message) {
   gtk_dialog_add_button(GTK_DIALOG(box), "确定", GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
   constexpr const char* kCaption = "青砖夜航修改器 - 错误";
-  gtk_window_set_title(GTK_WINDOW(box), kCaption);
+  SetTitleForEveryone(GTK_WINDOW(box), kCaption);
   gtk_window_set_titlebar(GTK_WINDOW(box), MakeTitleBar(GTK_WINDOW(box), kCaption, nullptr));
   gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
   gtk_dialog_run(GTK_DIALOG(box));

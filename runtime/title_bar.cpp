@@ -108,6 +108,11 @@ GtkWidget* MakeTitleBar(GtkWindow* window, const std::string& utf8_title, GdkPix
   return area;
 }
 
+void SetTitleForEveryone(GtkWindow* window, const std::string& utf8_title) {
+  gtk_window_set_title(window, utf8_title.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(window)), utf8_title.c_str());
+}
+
 void PopupWindowMenu(GtkWindow* window) {
   auto* menu = static_cast<GtkMenu*>(g_object_get_data(G_OBJECT(window), kMenuKey));
   if (menu == nullptr) return;

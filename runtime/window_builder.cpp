@@ -145,7 +145,7 @@ GtkWidget* BuildWindow(const WindowDescription& description) {
   if (widget == nullptr) FatalError("无法创建窗口。");
   auto* window = GTK_WINDOW(widget);
   const std::string title = Utf8FromCp936(description.title);
-  gtk_window_set_title(window, title.c_str());
+  SetTitleForEveryone(window, title);
   gtk_window_set_decorated(window, FALSE);  // the title bar is ours
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NORMAL);

@@ -184,11 +184,13 @@ def dialogs(tree):
 
 def reading(box, close_button="关闭"):
     """What a screen reader reads of a message box: its caption (the
-    window's name), the texts of its labels (the title bar's caption aside),
-    the names of its buttons (the title bar's close button aside)."""
-    bar = [n for n in box.walk() if n.role == "push button" and n.name == close_button]
-    bar_parents = {id(box.parent_of(b)) for b in bar}
-    texts = [n.name for n in box.walk() if n.role == "label" and showing(n) and n.name
-             and not (n.name == box.name and any(id(box.parent_of(n)) == p for p in bar_parents))]
-    buttons = [n.name for n in box.walk() if n.role == "push button" and showing(n) and n not in bar]
-    return {"caption": box.name, "texts": texts, "buttons": buttons}
+    window's name), the title on its title bar, the texts of its other labels
+    and the names of its buttons, the title bar's close button aside."""
+    closers = [n for n in box.walk() if n.role == "push button" and n.name == close_button]
+    bar = box.parent_of(closers[0]) if len(closers) == 1 else None
+    in_bar = {id(n) for n in bar.walk()} if bar else set()
+    shown = [n for n in box.walk() if showing(n)]
+    return {"caption": box.name,
+            "title bar": [n.name for n in shown if n.role == "label" and id(n) in in_bar],
+            "texts": [n.name for n in shown if n.role == "label" and n.name and id(n) not in in_bar],
+            "buttons": [n.name for n in shown if n.role == "push button" and id(n) not in in_bar]}

@@ -175,6 +175,10 @@ class Program:
         os.makedirs(self.dir, exist_ok=True)
         os.makedirs(self.home, exist_ok=True)
         os.makedirs(os.path.join(self.root, "runtime"), mode=0o700, exist_ok=True)
+        # Where a test puts what the player runs or writes besides the program
+        # (stand-ins for desktop commands, their records).
+        self.scratch = os.path.join(self.root, "scratch")
+        os.makedirs(self.scratch, exist_ok=True)
         source = executable or PROGRAM
         self.path = os.path.join(self.dir, os.path.basename(source))
         if not os.path.exists(self.path):
@@ -200,8 +204,8 @@ class Program:
     def start(self, prefix=()):
         """Starts the program as the player; `prefix`, run as the player too,
         must end by exec-ing the program so its process id stays the program's."""
-        give_to_player(self.home)
-        give_to_player(os.path.join(self.root, "runtime"))
+        for folder in (self.home, os.path.join(self.root, "runtime"), self.scratch):
+            give_to_player(folder)
         self.started = time.monotonic()
         self._stderr = open(self.stderr_path, "wb")
         self.process = subprocess.Popen(as_player([*prefix, self.path]), cwd=self.root, env=self.env,
@@ -219,6 +223,21 @@ class Program:
         if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        if getattr(self, "_stderr", None) is not None:
+            self._stderr.close()
+
+    def stub(self, command, script):
+        """Puts a shell script named `command` first in the program's PATH
+        (a stand-in for a desktop command); returns its path."""
+        stubs = os.path.join(self.scratch, "stubs")
+        os.makedirs(stubs, exist_ok=True)
+        path = os.path.join(stubs, command)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + script)
+        os.chmod(path, 0o755)
+        if not self.env["PATH"].startswith(stubs + ":"):
+            self.env["PATH"] = stubs + ":" + self.env["PATH"]
+        return path
 
     def milestones(self):
         """(name, monotonic time) pairs written by the probe build."""

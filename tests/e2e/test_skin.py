@@ -72,7 +72,8 @@ class SkinDeploymentTest(unittest.TestCase):
         tree = self.program.accessible_tree(lambda t: bool(a11y.dialogs(t)))
         self.assertTrue(tree and a11y.dialogs(tree), "no error box:\n" + self.program.stderr())
         self.assertEqual(a11y.reading(a11y.dialogs(tree)[0]),
-                         {"caption": ERROR_CAPTION, "texts": [text], "buttons": ["确定"]}, tree.dump())
+                         {"caption": ERROR_CAPTION, "title bar": [ERROR_CAPTION], "texts": [text], "buttons": ["确定"]},
+                         tree.dump())
         self.assertIsNone(h.find_window(timeout=0.1), "the main window was shown")
         h.xdotool("key", "Return")
         self.assertEqual(self.program.wait(10), 255)

@@ -2,7 +2,6 @@
 the download page handed to the desktop, and the end."""
 import os
 import socket
-import stat
 import threading
 import time
 import unittest
@@ -19,14 +18,9 @@ class UpdateTest(unittest.TestCase):
     def setUp(self):
         self.program = h.Program(h.PROBE)
         self.addCleanup(self.program.cleanup)
-        stubs = os.path.join(self.program.root, "stubs")
-        os.makedirs(stubs)
-        self.opened = os.path.join(self.program.root, "opened")
-        stub = os.path.join(stubs, "xdg-open")
-        with open(stub, "w") as f:  # records its argument exactly, and how many it got
-            f.write(f'#!/bin/sh\nprintf "%s" "$#" > "{self.opened}.count"\nprintf "%s" "$1" > "{self.opened}"\n')
-        os.chmod(stub, stat.S_IRWXU)
-        self.program.env["PATH"] = stubs + ":" + self.program.env["PATH"]
+        self.opened = os.path.join(self.program.scratch, "opened")
+        # Records its argument exactly, and how many it got.
+        self.program.stub("xdg-open", f'printf "%s" "$#" > "{self.opened}.count"\nprintf "%s" "$1" > "{self.opened}"\n')
 
     def notice(self):
         """The notice's window: visible, of our process, with an empty title."""
@@ -46,8 +40,8 @@ class UpdateTest(unittest.TestCase):
         self.assertIsNotNone(tree, "the program published no accessibility tree")
         dialogs = a11y.dialogs(tree)
         self.assertEqual(len(dialogs), 1, tree.dump())
-        self.assertEqual(a11y.reading(dialogs[0]), {"caption": "", "texts": [NOTICE_TEXT], "buttons": ["确定"]},
-                         tree.dump())
+        self.assertEqual(a11y.reading(dialogs[0]),
+                         {"caption": "", "title bar": [""], "texts": [NOTICE_TEXT], "buttons": ["确定"]}, tree.dump())
 
     def opened_argument(self):
         if not os.path.exists(self.opened):

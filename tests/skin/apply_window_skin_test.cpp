@@ -130,9 +130,10 @@ TEST_P(KitPlace, IsTheFolderOfTheExecutablesFileWhateverItIsStartedAs) {
   }
   EXPECT_EQ(RunProbe({started}), folder + "/SkinH_EL.dll\n");
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/SkinH_EL.dll"));
-  if (*GetParam().started_as)
+  if (*GetParam().started_as) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(started).parent_path() / "SkinH_EL.dll"))
         << "the kit went beside the link";
+  }
 }
 
 // Names of folders: spaces, Chinese in UTF-8, Chinese in code page 936.
