@@ -230,29 +230,63 @@ class CloseTest(unittest.TestCase):
         self.close_with(action)
 
 
-class CookieTest(unittest.TestCase):
+class PlayerDataTest(unittest.TestCase):
+    """What the game keeps between starts (its cookies, its saves in the
+    page's local storage, where the Flash player keeps a game's saves) stays
+    in the player's own data folder, the player's files, and comes back."""
+
+    def data_home(self, program):
+        return os.path.join(program.home, "data", "qingzhuan")
+
+    def assert_kept_by_the_player(self, program, relative):
+        path = os.path.join(self.data_home(program), relative)
+        self.assertTrue(os.path.exists(path), f"{relative} is not in the player's data folder: "
+                        f"{sorted(os.listdir(self.data_home(program)))}")
+        self.assertEqual(os.stat(path).st_uid, h.player_ids()[0])
+
+    def run_twice(self, first_routes, second_routes, until_first):
+        first = h.Program(h.PROBE)
+        self.addCleanup(first.cleanup)
+        with h.Site(h.UPDATE_HOST, first_routes) as site:
+            first.start()
+            self.assertIsNotNone(h.find_window(process=first.process))
+            self.assertTrue(h.wait_until(lambda: until_first(site), 10), site.paths())
+            time.sleep(1.0)
+            h.xdotool("key", "alt+F4")
+            self.assertEqual(first.wait(10), 0)
+        installed = sorted(os.listdir(first.dir))
+        second = h.Program(h.PROBE, workdir=first.dir, home=first.home)
+        self.addCleanup(second.cleanup)
+        with h.Site(h.UPDATE_HOST, second_routes) as site:
+            second.start()
+            self.assertIsNotNone(h.find_window(process=second.process))
+            self.assertTrue(h.wait_until(lambda: "/flash/100897.htm" in site.paths(), 10))
+            time.sleep(1.0)
+            second.kill()
+        self.assertEqual(sorted(os.listdir(first.dir)), installed, "the program kept data beside itself")
+        return first, site
+
     def test_cookie_set_by_the_game_page_comes_back_after_a_restart(self):
         routes = h.default_routes()
         routes["/flash/100897.htm"] = h.Response(h.GAME_PAGE, headers={
             "Content-Type": "text/html", "Set-Cookie": "player=42; Max-Age=86400; Path=/"})
-        first = h.Program(h.PROBE)
-        self.addCleanup(first.cleanup)
-        with h.Site(h.UPDATE_HOST, routes) as site:
-            first.start()
-            self.assertIsNotNone(h.find_window(process=first.process))
-            self.assertTrue(h.wait_until(lambda: "/flash/100897.htm" in site.paths(), 10))
-            time.sleep(1.0)
-            h.xdotool("key", "alt+F4")
-            self.assertEqual(first.wait(10), 0)
-        second = h.Program(h.PROBE, workdir=first.dir, home=first.home)
-        with h.Site(h.UPDATE_HOST, h.default_routes()) as site:
-            second.start()
-            self.assertIsNotNone(h.find_window(process=second.process))
-            self.assertTrue(h.wait_until(lambda: "/flash/100897.htm" in site.paths(), 10))
-            request = [headers for path, headers, _ in site.requests if path == "/flash/100897.htm"][0]
-            self.assertIn("player=42", request.get("Cookie", ""))
-            second.kill()
+        first, site = self.run_twice(routes, h.default_routes(), lambda site: "/flash/100897.htm" in site.paths())
+        request = [headers for path, headers, _ in site.requests if path == "/flash/100897.htm"][0]
+        self.assertIn("player=42", request.get("Cookie", ""))
+        self.assert_kept_by_the_player(first, "cookies.sqlite")
 
+    def test_a_save_in_local_storage_comes_back_after_a_restart(self):
+        page = (b"<!DOCTYPE html><html><body><script>"
+                b"const saved = localStorage.getItem('save');"
+                b"if (saved === null) localStorage.setItem('save', 'level-7');"
+                b"fetch('/saved?' + (saved || 'none'));"
+                b"</script></body></html>")
+        routes = h.default_routes()
+        routes["/flash/100897.htm"] = h.Response(page, headers={"Content-Type": "text/html"})
+        routes["/saved"] = h.Response(b"")
+        first, site = self.run_twice(routes, routes, lambda site: "/saved?none" in site.paths())
+        self.assertIn("/saved?level-7", site.paths())
+        self.assert_kept_by_the_player(first, "localstorage")
 
 if __name__ == "__main__":
     unittest.main()
