@@ -167,6 +167,13 @@ class Program:
     def __init__(self, executable=None, workdir=None, home=None, env=None, with_ruffle=False,
                  read_only=False, with_kit=None):
         self.root = tempfile.mkdtemp(prefix="qz-e2e-")
+        try:
+            self._prepare(executable, workdir, home, env, with_ruffle, read_only, with_kit)
+        except BaseException:
+            shutil.rmtree(self.root, ignore_errors=True)
+            raise
+
+    def _prepare(self, executable, workdir, home, env, with_ruffle, read_only, with_kit):
         os.chmod(self.root, 0o755)  # the player passes through, the folders below are its own
         self.dir = workdir or os.path.join(self.root, "bin")
         self.home = home or os.path.join(self.root, "home")
@@ -255,8 +262,41 @@ class Program:
         import a11y
         return a11y.wait_for(self.process.pid, until, timeout, as_user=as_player)
 
-    def cleanup(self):
+    def processes(self):
+        """Ids of every process still running for this program's player
+        session (the program, its web engine's helpers, what they started):
+        those whose HOME is this program's home."""
+        marker = b"\0HOME=" + os.fsencode(self.home) + b"\0"
+        found = []
+        for entry in os.listdir("/proc"):
+            if entry.isdigit() and int(entry) != os.getpid():
+                try:
+                    with open(f"/proc/{entry}/environ", "rb") as f:
+                        if marker in b"\0" + f.read():
+                            found.append(int(entry))
+                except OSError:
+                    pass
+        return found
+
+    def end_everything(self, timeout=10.0):
+        """Ends the program and every process of its session, and waits until
+        they are gone: a helper left running would write into the folders
+        being removed."""
         self.kill()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            left = self.processes()
+            if not left:
+                return
+            for pid in left:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            time.sleep(0.05)
+
+    def cleanup(self):
+        self.end_everything()
         # The player's files are removed by us, as root; nothing stays in /tmp.
         if self.read_only and os.path.isdir(self.dir):
             os.chmod(self.dir, 0o755)

@@ -186,6 +186,13 @@ class TreeTest(unittest.TestCase):
         self.assertEqual(bar_buttons, {"窗口菜单", "关闭"})
         self.assertTrue(self.tree.find("label", h.TITLE), "the title bar does not read the title")
 
+    def test_nothing_a_player_can_reach_is_nameless(self):
+        reachable = ("push button", "check box", "toggle button", "menu item", "radio button", "combo box", "frame",
+                     "panel")
+        nameless = [n for n in self.tree.walk() if n.role in reachable and "showing" in n.states and not n.name
+                    and ("focusable" in n.states or n.role in ("push button", "check box", "frame"))]
+        self.assertEqual(nameless, [], self.tree.dump())
+
     def test_close_button_found_by_its_name_closes_the_window(self):
         x, y, width, height = self.tree.one("push button", "关闭").extent
         h.xdotool("mousemove", x + width // 2, y + height // 2, "click", 1)
