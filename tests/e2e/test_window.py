@@ -247,8 +247,8 @@ class PlayerDataTest(unittest.TestCase):
 
     def assert_kept_by_the_player(self, program, relative):
         path = os.path.join(self.data_home(program), relative)
-        self.assertTrue(os.path.exists(path), f"{relative} is not in the player's data folder: "
-                        f"{sorted(os.listdir(self.data_home(program)))}")
+        kept = sorted(os.listdir(self.data_home(program))) if os.path.isdir(self.data_home(program)) else None
+        self.assertTrue(os.path.exists(path), f"{relative} is not in the player's data folder: {kept}")
         self.assertEqual(os.stat(path).st_uid, h.player_ids()[0])
 
     def run_twice(self, first_routes, second_routes, until_first):
