@@ -6,7 +6,7 @@ QZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config python3
 QZ_RUN_PACKAGES=(fonts-wqy-microhei xdg-utils)
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
   xvfb xauth xdotool imagemagick iproute2 util-linux curl hyperfine
-  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
+  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 bubblewrap)
 
 qz_ensure_packages() {
   local missing=()

@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <filesystem>
 #include <fstream>
@@ -149,11 +148,11 @@ INSTANTIATE_TEST_SUITE_P(Table, KitPlace,
 // "/SkinH_EL.dll". The root is a folder of the test's, made the root of a
 // private mount namespace with the system's libraries in it.
 TEST(KitPlaceInTheRoot, IsTheRootItself) {
-  if (system("bwrap --ro-bind / / true >/dev/null 2>&1") != 0) GTEST_SKIP() << "bubblewrap cannot run here";
   TempDirectory root;
   CopyProbe(root / "qingzhuan");
   const std::string out = RunProbe({"bwrap", "--bind", root.path(), "/", "--ro-bind", "/usr", "/usr", "--ro-bind",
-                                    "/etc", "/etc", "--symlink", "usr/lib", "/lib", "--symlink", "usr/lib64", "/lib64",
+                                    "/etc", "/etc", "--bind", "/tmp", "/tmp",  // a sanitized run's reports
+                                    "--symlink", "usr/lib", "/lib", "--symlink", "usr/lib64", "/lib64",
                                     "--symlink", "usr/bin", "/bin", "--proc", "/proc", "--dev", "/dev", "--chdir",
                                     "/usr", "/qingzhuan"});
   EXPECT_EQ(out, "/SkinH_EL.dll\n");
