@@ -6,7 +6,7 @@ a desktop session's: it takes anonymous connections, so the program may run
 as a user without an account. Programs find it through AT_SPI_BUS_ADDRESS
 (see bus_address). The tree is read by a small reader (a11y_reader.py) run as
 the program's user: each application answers on a connection of its own that
-admits its own user only, root included."""
+admits no other user, not even root."""
 import atexit
 import json
 import os

@@ -1,5 +1,6 @@
 """End-to-end harness: a scripted web server, the program started from a
-fresh directory, and what a person would see (windows, pixels, keys, clicks).
+fresh directory as an ordinary user (the player), and what a person would see
+(windows, pixels, keys, clicks) or a screen reader would read (a11y.py).
 
 Runs inside tests/support/isolated: a private network namespace and an Xvfb
 display of its own, so servers may take any port."""
