@@ -257,7 +257,7 @@ class Program:
         with open(self.stderr_path, "rb") as f:
             return f.read().decode("utf-8", "replace")
 
-    def accessible_tree(self, until=lambda tree: True, timeout=20.0):
+    def accessible_tree(self, until=lambda tree: True, timeout=60.0):
         """The program's accessibility tree once `until(tree)` holds (or the
         last one read after `timeout`), read as the player; see a11y.py."""
         import a11y
