@@ -325,9 +325,11 @@ def xdotool(*args, check=True):
     return result.stdout.strip()
 
 
-def find_window(name=TITLE, timeout=20.0, process=None):
+def find_window(name=TITLE, timeout=60.0, process=None):
     """The id of a visible window with this exact name, or None after timeout
-    (or as soon as `process` ends)."""
+    (or as soon as `process` ends). The default is generous: a sanitized
+    build on a busy machine takes its time, and a window that shows at once
+    is found at once."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         out = xdotool("search", "--onlyvisible", "--name", f"^{re.escape(name)}$", check=False)

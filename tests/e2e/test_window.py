@@ -120,9 +120,7 @@ class TreeTest(unittest.TestCase):
         self.program = h.Program(h.PROBE)
         self.addCleanup(self.program.cleanup)
         self.program.start()
-        # Generous: a sanitized build on a busy machine takes its time, and
-        # waiting longer costs nothing when all is well.
-        self.assertIsNotNone(h.find_window(timeout=60, process=self.program.process), self.program.stderr())
+        self.assertIsNotNone(h.find_window(process=self.program.process), self.program.stderr())
         self.tree = self.read()
 
     def read(self, until=lambda tree: True):
