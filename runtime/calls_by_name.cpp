@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/lifecycle.h"
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -64,6 +65,7 @@ void UnloadLibrariesLoadedByName() {
     dlclose(libraries.back().handle);
     libraries.pop_back();
   }
+  Notify("libraries-unloaded");
 }
 
 }  // namespace rt

@@ -35,8 +35,8 @@ State& The() {
 }
 
 // OLE has no counterpart here; the steps keep their place in the order.
-void OleInitialise() {}
-void OleUninitialise() {}
+void OleInitialise() { Notify("ole-initialised"); }
+void OleUninitialise() { Notify("ole-uninitialised"); }
 
 void OnWindowDestroyed(GtkWidget* window, gpointer) {
   auto& windows = The().windows;
@@ -68,10 +68,14 @@ void RunShutdownSteps() {
 }
 
 void ShowErrorBox(const std::string& utf8_message) {
-  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s",
                                           utf8_message.c_str());
+  // The toolkit's own OK would follow the locale, English when none is set;
+  // the players read Chinese.
+  gtk_dialog_add_button(GTK_DIALOG(box), "确定", GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
   constexpr const char* kCaption = "青砖夜航修改器 - 错误";
-  gtk_window_set_title(GTK_WINDOW(box), kCaption);
+  SetTitleForEveryone(GTK_WINDOW(box), kCaption);
   gtk_window_set_titlebar(GTK_WINDOW(box), MakeTitleBar(GTK_WINDOW(box), kCaption, nullptr));
   gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
   gtk_dialog_run(GTK_DIALOG(box));

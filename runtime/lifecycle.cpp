@@ -25,11 +25,9 @@ void Lifecycle::Shutdown(const ShutdownSteps& steps) {
   if (steps.destroy_windows) steps.destroy_windows();
   if (auto routine = exit_routine_) {
     exit_routine_ = nullptr;  // emptied before the call: it can never run twice
-    Notify("exit-routine");
     routine();
   }
   if (steps.unload_libraries) steps.unload_libraries();
-  Notify("libraries-unloaded");
   if (steps.ole_uninitialise) steps.ole_uninitialise();
 }
 

@@ -36,7 +36,10 @@ class Lifecycle {
 };
 
 // Test hook: told of each milestone ("created", "handler-returned", "shown",
-// "exit-routine", "libraries-unloaded", ...). Null by default.
+// ...). The shutdown's own marks come from the steps themselves, not from the
+// code that calls them: "exit-routine" from the program's exit routine,
+// "libraries-unloaded" from the unload, "ole-uninitialised" from that step.
+// Null by default.
 using Observer = void (*)(const char* milestone);
 void SetObserver(Observer observer);
 void Notify(const char* milestone);

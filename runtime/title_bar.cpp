@@ -7,6 +7,8 @@ namespace {
 
 constexpr const char* kMenuKey = "qz-window-menu";
 constexpr const char* kIconKey = "qz-window-icon-button";
+constexpr const char* kWindowMenuName = "窗口菜单";
+constexpr const char* kCloseName = "关闭";
 
 void OnCloseClicked(GtkButton*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
 void OnMenuClose(GtkMenuItem*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
@@ -52,8 +54,12 @@ gboolean OnTitleBarPress(GtkWidget*, GdkEventButton* event, gpointer window) {
   return FALSE;
 }
 
-GtkWidget* MakeTitleButton(GtkWidget* image, const char* css_class) {
+// A button that shows only a picture: a screen reader has nothing to read on
+// it but the name given here.
+GtkWidget* MakeTitleButton(GtkWidget* image, const char* css_class, const char* utf8_name) {
   GtkWidget* button = gtk_button_new();
+  atk_object_set_name(gtk_widget_get_accessible(button), utf8_name);
+  gtk_widget_set_tooltip_text(button, utf8_name);
   gtk_button_set_image(GTK_BUTTON(button), image);
   gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
   gtk_widget_set_can_focus(button, FALSE);
@@ -81,15 +87,14 @@ GtkWidget* MakeTitleBar(GtkWindow* window, const std::string& utf8_title, GdkPix
   // there on a right click or Alt+Space.
   if (icon != nullptr) {
     GdkPixbuf* small = gdk_pixbuf_scale_simple(icon, 16, 16, GDK_INTERP_BILINEAR);
-    GtkWidget* icon_button = MakeTitleButton(gtk_image_new_from_pixbuf(small), "qz-window-icon");
+    GtkWidget* icon_button = MakeTitleButton(gtk_image_new_from_pixbuf(small), "qz-window-icon", kWindowMenuName);
     g_object_unref(small);
     g_signal_connect(icon_button, "clicked", G_CALLBACK(OnIconClicked), window);
     gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), icon_button);
     g_object_set_data(G_OBJECT(window), kIconKey, icon_button);
   }
   GtkWidget* close_button =
-      MakeTitleButton(gtk_image_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_MENU), "close");
-  gtk_widget_set_tooltip_text(close_button, "关闭");
+      MakeTitleButton(gtk_image_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_MENU), "close", kCloseName);
   g_signal_connect(close_button, "clicked", G_CALLBACK(OnCloseClicked), window);
   gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), close_button);
   g_object_set_data(G_OBJECT(window), kMenuKey, MakeWindowMenu(window));
@@ -101,6 +106,11 @@ GtkWidget* MakeTitleBar(GtkWindow* window, const std::string& utf8_title, GdkPix
   g_signal_connect(area, "button-press-event", G_CALLBACK(OnTitleBarPress), window);
   gtk_widget_show_all(area);
   return area;
+}
+
+void SetTitleForEveryone(GtkWindow* window, const std::string& utf8_title) {
+  gtk_window_set_title(window, utf8_title.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(window)), utf8_title.c_str());
 }
 
 void PopupWindowMenu(GtkWindow* window) {

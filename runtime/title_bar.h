@@ -12,6 +12,11 @@ namespace rt {
 
 GtkWidget* MakeTitleBar(GtkWindow* window, const std::string& utf8_title, GdkPixbuf* icon);
 
+// Gives `window` the title `utf8_title`, and a screen reader the same name for
+// it: a message box would otherwise be read by its kind ("Error"), not by its
+// caption, even when the caption is empty.
+void SetTitleForEveryone(GtkWindow* window, const std::string& utf8_title);
+
 // The window menu (Move, Close) under the title bar's icon.
 void PopupWindowMenu(GtkWindow* window);
 

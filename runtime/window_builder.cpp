@@ -13,6 +13,9 @@ namespace rt {
 namespace {
 
 constexpr int kTextSizeMedium = 2;
+// What a screen reader calls the browser control; the page inside has its own
+// name, its title.
+constexpr const char* kBrowserAccessibleName = "网页";
 
 GdkPixbuf* LoadIcon(std::span<const unsigned char> image) {
   if (image.empty()) return nullptr;
@@ -60,6 +63,27 @@ gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
   return FALSE;
 }
 
+// The page's objects live in the web process and are plugged into the view,
+// and the view reports its parent's place as its own. A holder of exactly the
+// control's size gives a screen reader the control's true place, a role that
+// is not skipped over, and a name.
+GtkWidget* HoldForScreenReaders(GtkWidget* view) {
+  GtkWidget* holder = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(holder), view, TRUE, TRUE, 0);
+  gtk_widget_show(view);
+  AtkObject* accessible = gtk_widget_get_accessible(holder);
+  atk_object_set_role(accessible, ATK_ROLE_PANEL);
+  atk_object_set_name(accessible, kBrowserAccessibleName);
+  return holder;
+}
+
+// A caption wider than its control is cut, as the control's size is fixed;
+// the mark shows that it was. The name a screen reader reads stays whole.
+void CutLongCaption(GtkWidget* button) {
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+  if (GTK_IS_LABEL(label)) gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+}
+
 GtkWidget* MakeBrowserControl(const ControlDescription& control) {
   WebBrowser* browser = WebBrowser::Create();
   if (browser == nullptr) FatalError("无法创建浏览器控件。");
@@ -67,7 +91,8 @@ GtkWidget* MakeBrowserControl(const ControlDescription& control) {
   browser->put_Silent(false);
   browser->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, kTextSizeMedium);
   if (!control.text.empty()) browser->Navigate(Utf8FromCp936(control.text));
-  return browser->Widget();
+  gtk_widget_set_can_focus(browser->Widget(), control.tab_stop);
+  return HoldForScreenReaders(browser->Widget());
 }
 
 GtkWidget* MakeControl(const ControlDescription& control) {
@@ -83,10 +108,12 @@ GtkWidget* MakeControl(const ControlDescription& control) {
       break;
     case ControlKind::CheckBox:
       widget = gtk_check_button_new_with_label(text.c_str());
+      CutLongCaption(widget);
       AddClass(widget, "qz-checkbox");
       break;
     case ControlKind::Button:
       widget = gtk_button_new_with_label(text.c_str());
+      CutLongCaption(widget);
       gtk_widget_set_can_default(widget, FALSE);
       AddClass(widget, "qz-button");
       break;
@@ -97,7 +124,8 @@ GtkWidget* MakeControl(const ControlDescription& control) {
   if (widget == nullptr) FatalError("无法创建控件“" + std::string(control.name) + "”。");
   gtk_widget_set_name(widget, control.name);
   gtk_widget_set_size_request(widget, control.width, control.height);
-  gtk_widget_set_can_focus(widget, control.tab_stop);
+  // The browser's holder takes no focus of its own; the view in it does.
+  if (control.kind != ControlKind::WebBrowser) gtk_widget_set_can_focus(widget, control.tab_stop);
   return widget;
 }
 
@@ -117,7 +145,7 @@ GtkWidget* BuildWindow(const WindowDescription& description) {
   if (widget == nullptr) FatalError("无法创建窗口。");
   auto* window = GTK_WINDOW(widget);
   const std::string title = Utf8FromCp936(description.title);
-  gtk_window_set_title(window, title.c_str());
+  SetTitleForEveryone(window, title);
   gtk_window_set_decorated(window, FALSE);  // the title bar is ours
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NORMAL);

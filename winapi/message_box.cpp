@@ -24,7 +24,7 @@ GtkWidget* MakeDialog(const std::string& text, const std::string& caption) {
   // Type "other": a message box of type MB_OK shows no icon.
   GtkWidget* dialog =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", text.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+  rt::SetTitleForEveryone(GTK_WINDOW(dialog), caption);
   gtk_window_set_titlebar(GTK_WINDOW(dialog), rt::MakeTitleBar(GTK_WINDOW(dialog), caption, nullptr));
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);

@@ -9,7 +9,8 @@ QZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config python3
 QZ_RUN_PACKAGES=(fonts-wqy-microhei xdg-utils bubblewrap xdg-dbus-proxy)
 QZ_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
-  xvfb xauth xdotool x11-utils imagemagick iproute2 util-linux curl hyperfine)
+  xvfb xauth xdotool x11-utils imagemagick iproute2 util-linux curl hyperfine
+  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 bubblewrap)
 
 qz_ensure_packages() {
   local missing=()

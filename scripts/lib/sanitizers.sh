@@ -11,13 +11,17 @@ qz_sanitizer_options() {  # REPORT_DIR: prints the variables, one per line
   echo "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0:malloc_context_size=40:log_path=$reports/asan"
   echo "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
   # Suppressions name only system libraries that never call back into ours.
-  echo "LSAN_OPTIONS=suppressions=$QZ_ROOT/scripts/lib/lsan.supp:print_suppressions=0"
+  echo "LSAN_OPTIONS=suppressions=$reports/lsan.supp:print_suppressions=0"
 }
 
 qz_run_sanitized() {  # BUILD_DIR [ctest arguments...]
   local build=$1; shift
   local reports status=0
   reports=$(mktemp -d /tmp/qz-sanitizer-XXXXXX)
+  # The window tests run the program as an ordinary user, which must read the
+  # suppressions and write its reports here, wherever the sources are.
+  chmod 1777 "$reports"
+  install -m 0644 "$QZ_ROOT/scripts/lib/lsan.supp" "$reports/lsan.supp"
   local -a options
   mapfile -t options < <(qz_sanitizer_options "$reports")
   (cd "$build" && env "${options[@]}" ctest --output-on-failure -j2 --timeout 600 "$@") || status=1

@@ -2,7 +2,6 @@
 page: new windows go to the desktop's browser, downloads to the user's
 download folder."""
 import os
-import stat
 import time
 import unittest
 
@@ -24,13 +23,8 @@ class BrowserTest(unittest.TestCase):
         _, program = self.start_with_page(
             b"<a id=a href='http://games.example/help?x=1' target=_blank>help</a>"
             b"<script>onload=()=>document.getElementById('a').click()</script>")
-        stubs = os.path.join(program.root, "stubs")
-        os.makedirs(stubs)
-        record = os.path.join(program.root, "opened")
-        with open(os.path.join(stubs, "xdg-open"), "w") as f:
-            f.write(f'#!/bin/sh\nprintf "%s" "$1" > "{record}"\n')
-        os.chmod(os.path.join(stubs, "xdg-open"), stat.S_IRWXU)
-        program.env["PATH"] = stubs + ":" + program.env["PATH"]
+        record = os.path.join(program.scratch, "opened")
+        program.stub("xdg-open", f'printf "%s" "$1" > "{record}"\n')
         program.start()
         self.assertIsNotNone(h.find_window(process=program.process))
         self.assertTrue(h.wait_until(lambda: os.path.exists(record), 10), "nothing was handed to the desktop")

@@ -3,24 +3,16 @@ fresh directory and hidden, never touched again, and a kit that cannot be
 loaded ends the program with the runtime's error box before any request."""
 import os
 import stat
-import subprocess
 import time
 import unittest
 
+import a11y
 import harness as h
 
 KIT = os.environ["QZ_KIT"]
 KIT_NAME = "SkinH_EL.dll"
-
-
-def start(program, prefix=()):
-    """Starts `program`, optionally behind a command prefix that ends by
-    exec-ing it (so the process id stays the program's)."""
-    program.started = time.monotonic()
-    program._stderr = open(program.stderr_path, "wb")
-    program.process = subprocess.Popen([*prefix, program.path], cwd=program.root, env=program.env,
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                       stderr=program._stderr)
+ERROR_CAPTION = "青砖夜航修改器 - 错误"
+CANNOT_LOAD_KIT = "无法加载库“SkinH_EL.dll”。\n"
 
 
 def title_bar_is_night_blue(window):
@@ -72,41 +64,47 @@ class SkinDeploymentTest(unittest.TestCase):
         with open(self.kit, "rb") as f:
             self.assertEqual(f.read(), content)
 
-    def expect_fatal_end(self, prefix=()):
-        start(self.program, prefix)
-        box = []
-
-        def error_box():
-            box[:] = h.xdotool("search", "--onlyvisible", "--pid", self.program.process.pid, check=False).split()
-            return bool(box) or self.program.process.poll() is not None
-        self.assertTrue(h.wait_until(error_box, 20) and box, "no error box:\n" + self.program.stderr())
+    def expect_fatal_end(self, text):
+        """The runtime's error box, read from the accessibility tree, says
+        `text`; Enter closes it and the program ends with status 255 without
+        its exit routine and before any request."""
+        self.program.start()
+        tree = self.program.accessible_tree(lambda t: bool(a11y.dialogs(t)))
+        self.assertTrue(tree and a11y.dialogs(tree), "no error box:\n" + self.program.stderr())
+        self.assertEqual(a11y.reading(a11y.dialogs(tree)[0]),
+                         {"caption": ERROR_CAPTION, "title bar": [ERROR_CAPTION], "texts": [text], "buttons": ["确定"]},
+                         tree.dump())
         self.assertIsNone(h.find_window(timeout=0.1), "the main window was shown")
-        time.sleep(0.3)
         h.xdotool("key", "Return")
         self.assertEqual(self.program.wait(10), 255)
         names = [name for name, _ in self.program.milestones()]
         self.assertIn("fatal", names)
-        self.assertNotIn("exit-routine", names)
+        self.assertEqual(h.shutdown_marks(self.program), h.SHUTDOWN_WITHOUT_EXIT_ROUTINE)
         self.assertEqual([p for p in self.site.paths() if p.startswith("/yz/")], [], "an update request was made")
 
     def test_an_empty_file_in_its_place_is_fatal(self):
         open(self.kit, "wb").close()
-        self.expect_fatal_end()
+        self.expect_fatal_end(CANNOT_LOAD_KIT + f"{self.kit}: file too short")
         self.assertEqual(os.path.getsize(self.kit), 0, "the empty file was rewritten")
 
     def test_a_directory_in_its_place_is_fatal(self):
         os.mkdir(self.kit)
-        self.expect_fatal_end()
+        self.expect_fatal_end(CANNOT_LOAD_KIT + f"{self.kit}: cannot read file data: Is a directory")
         self.assertTrue(os.path.isdir(self.kit))
 
-    def test_a_read_only_directory_is_fatal_and_leaves_nothing(self):
-        # Root writes through permission bits; a read-only bind mount, in a
-        # mount namespace of the program's own, holds even for root.
-        d = self.program.dir
-        self.expect_fatal_end(["unshare", "--mount", "sh", "-c",
-                               f'mount --bind "{d}" "{d}" && mount -o remount,bind,ro "{d}" && exec "$0"'])
-        self.assertEqual(sorted(os.listdir(d)), [os.path.basename(self.program.path)])
+    def test_a_read_only_install_folder_without_the_kit_is_fatal_and_leaves_nothing(self):
+        self.program = h.Program(h.PROBE, read_only=True, with_kit=False)
+        self.addCleanup(self.program.cleanup)
+        self.expect_fatal_end(CANNOT_LOAD_KIT + f"{KIT_NAME}: cannot open shared object file: No such file or directory")
+        self.assertEqual(sorted(os.listdir(self.program.dir)), [os.path.basename(self.program.path)])
 
+    def test_a_read_only_install_folder_with_the_kit_in_place_shows_the_skinned_window(self):
+        self.program = h.Program(h.PROBE, read_only=True)
+        self.addCleanup(self.program.cleanup)
+        before = sorted(os.listdir(self.program.dir))
+        window = self.run_until_window()
+        self.assertTrue(h.wait_until(lambda: title_bar_is_night_blue(window), 5), "skin 4 is not on the title bar")
+        self.assertEqual(sorted(os.listdir(self.program.dir)), before, "the program wrote in its install folder")
 
 if __name__ == "__main__":
     unittest.main()

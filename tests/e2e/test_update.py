@@ -2,13 +2,14 @@
 the download page handed to the desktop, and the end."""
 import os
 import socket
-import stat
 import threading
 import time
 import unittest
 
+import a11y
 import harness as h
 
+NOTICE_TEXT = "发现官网出新版本啦！点击确定下载最新版！"
 NOTICE_TIMEOUT = 5.0
 PAUSE = 0.5
 
@@ -17,14 +18,9 @@ class UpdateTest(unittest.TestCase):
     def setUp(self):
         self.program = h.Program(h.PROBE)
         self.addCleanup(self.program.cleanup)
-        stubs = os.path.join(self.program.root, "stubs")
-        os.makedirs(stubs)
-        self.opened = os.path.join(self.program.root, "opened")
-        stub = os.path.join(stubs, "xdg-open")
-        with open(stub, "w") as f:  # records its argument exactly, and how many it got
-            f.write(f'#!/bin/sh\nprintf "%s" "$#" > "{self.opened}.count"\nprintf "%s" "$1" > "{self.opened}"\n')
-        os.chmod(stub, stat.S_IRWXU)
-        self.program.env["PATH"] = stubs + ":" + self.program.env["PATH"]
+        self.opened = os.path.join(self.program.scratch, "opened")
+        # Records its argument exactly, and how many it got.
+        self.program.stub("xdg-open", f'printf "%s" "$#" > "{self.opened}.count"\nprintf "%s" "$1" > "{self.opened}"\n')
 
     def notice(self):
         """The notice's window: visible, of our process, with an empty title."""
@@ -35,6 +31,17 @@ class UpdateTest(unittest.TestCase):
         found = []
         h.wait_until(find, 20)
         return found[0] if found else None
+
+    def assert_notice_reads_right(self):
+        """The notice as a screen reader reads it: an empty caption, the
+        message, and the one answer, OK (our title bar adds its close
+        button)."""
+        tree = self.program.accessible_tree(lambda t: bool(a11y.dialogs(t)), 5)
+        self.assertIsNotNone(tree, "the program published no accessibility tree")
+        dialogs = a11y.dialogs(tree)
+        self.assertEqual(len(dialogs), 1, tree.dump())
+        self.assertEqual(a11y.reading(dialogs[0]),
+                         {"caption": "", "title bar": [""], "texts": [NOTICE_TEXT], "buttons": ["确定"]}, tree.dump())
 
     def opened_argument(self):
         if not os.path.exists(self.opened):
@@ -52,6 +59,7 @@ class UpdateTest(unittest.TestCase):
             x, y, width, height = h.window_geometry(window)
             dark = sum(1 for p in shot.region(x, y, width, height) if max(p) < 90)
             self.assertGreater(dark, 100, "the notice shows no text")
+            self.assert_notice_reads_right()
             if press_ok:
                 h.xdotool("key", "Return")
                 appeared = time.monotonic()
@@ -59,7 +67,7 @@ class UpdateTest(unittest.TestCase):
             ended = time.monotonic()
             names = [name for name, _ in self.program.milestones()]
             self.assertNotIn("shown", names, "the main window was shown")
-            self.assertEqual(names.count("exit-routine"), 1)
+            self.assertEqual(h.shutdown_marks(self.program), h.SHUTDOWN_WITH_EXIT_ROUTINE)
             self.assertIsNone(h.find_window(timeout=0.2))
             if not press_ok:
                 # The notice goes up as soon as the flag has arrived; seeing it

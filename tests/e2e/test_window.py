@@ -4,7 +4,25 @@ import os
 import time
 import unittest
 
+import a11y
 import harness as h
+
+# The window as a screen reader finds it: each control's role, the name it
+# reads out (the control's text, byte for byte), and its place in pixels from
+# the top-left corner of the client area.
+CONTROLS = [
+    # role          name                                    left top  width height
+    ("label", "辅助承诺：永久免费，无毒,无后门程序", 736, 640, 264, 24),
+    ("check box", "优化缓存", 528, 640, 96, 24),
+    ("check box", "完爆 BOSS", 424, 640, 80, 24),
+    ("check box", "修改装备", 336, 640, 80, 24),
+    ("check box", "修改金钱9999", 240, 640, 96, 24),
+    ("push button", "线程优化", 152, 640, 72, 24),
+    ("push button", "清理白屏", 80, 640, 72, 24),
+    ("push button", "刷新网页", 8, 640, 72, 24),
+    (h.WEB_VIEW_ROLE, h.WEB_VIEW_NAME, 0, 0, 1064, 632),
+]
+CHECK_BOXES = [name for role, name, *_ in CONTROLS if role == "check box"]
 
 
 class WindowTest(unittest.TestCase):
@@ -93,6 +111,94 @@ class WindowTest(unittest.TestCase):
         self.assertNotEqual(cwd, self.program.root)
 
 
+class TreeTest(unittest.TestCase):
+    """The window read from the accessibility tree, as a screen reader reads it."""
+
+    def setUp(self):
+        self.site = h.Site(h.UPDATE_HOST, h.default_routes()).__enter__()
+        self.addCleanup(self.site.__exit__)
+        self.program = h.Program(h.PROBE)
+        self.addCleanup(self.program.cleanup)
+        self.program.start()
+        self.assertIsNotNone(h.find_window(process=self.program.process), self.program.stderr())
+        self.tree = self.read()
+
+    def read(self, until=lambda tree: True):
+        def complete(tree):
+            return all(tree.find(role, name) for role, name, *_ in CONTROLS) and until(tree)
+        tree = self.program.accessible_tree(complete)
+        self.assertIsNotNone(tree, "the program published no accessibility tree")
+        return tree
+
+    def window(self, tree):
+        return tree.one("frame")
+
+    def client_area(self, tree):
+        """The control that holds the nine controls."""
+        parent = tree.parent_of(tree.one("push button", "刷新网页"))
+        self.assertIsNotNone(parent)
+        return parent
+
+    def test_window_name_is_its_title_and_its_extent_the_centred_outer_size(self):
+        width, height = (int(v) for v in os.environ.get("QZ_SCREEN", "1280x800x24").split("x")[:2])
+        window = self.window(self.tree)
+        self.assertEqual(window.name.encode(), h.TITLE.encode())
+        self.assertEqual(window.extent, (int((width - 1046) / 2), int((height - 700) / 2), 1046, 700))
+
+    def test_every_control_has_its_role_name_and_place(self):
+        client = self.client_area(self.tree)
+        cx, cy = client.extent[:2]
+        wx, wy, ww, wh = self.window(self.tree).extent
+        self.assertTrue(wx <= cx and wy < cy and cx + client.extent[2] <= wx + ww and cy + client.extent[3] <= wy + wh,
+                        f"client area {client.extent} not inside the window {(wx, wy, ww, wh)}")
+        seen = [(c.role, c.name.encode(), (c.extent[0] - cx, c.extent[1] - cy, *c.extent[2:])) for c in client.children]
+        expected = [(role, name.encode(), tuple(place)) for role, name, *place in CONTROLS]
+        self.assertCountEqual(seen, expected, self.tree.dump())
+
+    def test_check_boxes_toggle_on_a_click_and_buttons_change_nothing(self):
+        def checked(tree):
+            return {name: "checked" in tree.one("check box", name).states for name in CHECK_BOXES}
+
+        def click(node):
+            x, y, width, height = node.extent
+            h.xdotool("mousemove", x + width // 2, y + height // 2, "click", 1)
+
+        self.assertEqual(checked(self.tree), dict.fromkeys(CHECK_BOXES, False), "checked at creation")
+        for name in CHECK_BOXES:
+            with self.subTest(check_box=name):
+                before = checked(self.read())
+                click(self.read().one("check box", name))
+                after = checked(self.read(lambda t: checked(t) != before))
+                self.assertEqual(after, dict(before, **{name: True}))
+        for role, name, *_ in CONTROLS:
+            if role == "push button":
+                click(self.tree.one(role, name))
+        time.sleep(0.5)
+        self.assertEqual(checked(self.read()), dict.fromkeys(CHECK_BOXES, True), "a button changed a check box")
+        self.assertIsNone(self.program.process.poll(), "a button ended the program")
+        click(self.tree.one("check box", CHECK_BOXES[0]))
+        after = checked(self.read(lambda t: not checked(t)[CHECK_BOXES[0]]))
+        self.assertEqual(after, dict(dict.fromkeys(CHECK_BOXES, True), **{CHECK_BOXES[0]: False}),
+                         "a second click did not clear the mark")
+
+    def test_title_bar_offers_its_buttons_by_name(self):
+        bar_buttons = {n.name for n in self.tree.find("push button")} - {name for _, name, *_ in CONTROLS}
+        self.assertEqual(bar_buttons, {"窗口菜单", "关闭"})
+        self.assertTrue(self.tree.find("label", h.TITLE), "the title bar does not read the title")
+
+    def test_nothing_a_player_can_reach_is_nameless(self):
+        reachable = ("push button", "check box", "toggle button", "menu item", "radio button", "combo box", "frame",
+                     "panel")
+        nameless = [n for n in self.tree.walk() if n.role in reachable and "showing" in n.states and not n.name
+                    and ("focusable" in n.states or n.role in ("push button", "check box", "frame"))]
+        self.assertEqual(nameless, [], self.tree.dump())
+
+    def test_close_button_found_by_its_name_closes_the_window(self):
+        x, y, width, height = self.tree.one("push button", "关闭").extent
+        h.xdotool("mousemove", x + width // 2, y + height // 2, "click", 1)
+        self.assertEqual(self.program.wait(10), 0)
+
+
 class CloseTest(unittest.TestCase):
     """Every road to the end leads to exit code 0 with the exit routine run once."""
 
@@ -107,10 +213,8 @@ class CloseTest(unittest.TestCase):
             time.sleep(0.3)
             action(x, y, width)
             code = program.wait(10)
-            names = [name for name, _ in program.milestones()]
             self.assertEqual(code, 0)
-            self.assertEqual(names.count("exit-routine"), 1)
-            self.assertLess(names.index("exit-routine"), names.index("libraries-unloaded"))
+            self.assertEqual(h.shutdown_marks(program), h.SHUTDOWN_WITH_EXIT_ROUTINE)
 
     def test_escape_with_a_button_focused(self):
         def action(x, y, width):
@@ -133,29 +237,63 @@ class CloseTest(unittest.TestCase):
         self.close_with(action)
 
 
-class CookieTest(unittest.TestCase):
+class PlayerDataTest(unittest.TestCase):
+    """What the game keeps between starts (its cookies, its saves in the
+    page's local storage, where the Flash player keeps a game's saves) stays
+    in the player's own data folder, the player's files, and comes back."""
+
+    def data_home(self, program):
+        return os.path.join(program.home, "data", "qingzhuan")
+
+    def assert_kept_by_the_player(self, program, relative):
+        path = os.path.join(self.data_home(program), relative)
+        kept = sorted(os.listdir(self.data_home(program))) if os.path.isdir(self.data_home(program)) else None
+        self.assertTrue(os.path.exists(path), f"{relative} is not in the player's data folder: {kept}")
+        self.assertEqual(os.stat(path).st_uid, h.player_ids()[0])
+
+    def run_twice(self, first_routes, second_routes, until_first):
+        first = h.Program(h.PROBE)
+        self.addCleanup(first.cleanup)
+        with h.Site(h.UPDATE_HOST, first_routes) as site:
+            first.start()
+            self.assertIsNotNone(h.find_window(process=first.process))
+            self.assertTrue(h.wait_until(lambda: until_first(site), 10), site.paths())
+            time.sleep(1.0)
+            h.xdotool("key", "alt+F4")
+            self.assertEqual(first.wait(10), 0)
+        installed = sorted(os.listdir(first.dir))
+        second = h.Program(h.PROBE, workdir=first.dir, home=first.home)
+        self.addCleanup(second.cleanup)
+        with h.Site(h.UPDATE_HOST, second_routes) as site:
+            second.start()
+            self.assertIsNotNone(h.find_window(process=second.process))
+            self.assertTrue(h.wait_until(lambda: "/flash/100897.htm" in site.paths(), 10))
+            time.sleep(1.0)
+            second.kill()
+        self.assertEqual(sorted(os.listdir(first.dir)), installed, "the program kept data beside itself")
+        return first, site
+
     def test_cookie_set_by_the_game_page_comes_back_after_a_restart(self):
         routes = h.default_routes()
         routes["/flash/100897.htm"] = h.Response(h.GAME_PAGE, headers={
             "Content-Type": "text/html", "Set-Cookie": "player=42; Max-Age=86400; Path=/"})
-        first = h.Program(h.PROBE)
-        self.addCleanup(first.cleanup)
-        with h.Site(h.UPDATE_HOST, routes) as site:
-            first.start()
-            self.assertIsNotNone(h.find_window(process=first.process))
-            self.assertTrue(h.wait_until(lambda: "/flash/100897.htm" in site.paths(), 10))
-            time.sleep(1.0)
-            h.xdotool("key", "alt+F4")
-            self.assertEqual(first.wait(10), 0)
-        second = h.Program(h.PROBE, workdir=first.dir, home=first.home)
-        with h.Site(h.UPDATE_HOST, h.default_routes()) as site:
-            second.start()
-            self.assertIsNotNone(h.find_window(process=second.process))
-            self.assertTrue(h.wait_until(lambda: "/flash/100897.htm" in site.paths(), 10))
-            request = [headers for path, headers, _ in site.requests if path == "/flash/100897.htm"][0]
-            self.assertIn("player=42", request.get("Cookie", ""))
-            second.kill()
+        first, site = self.run_twice(routes, h.default_routes(), lambda site: "/flash/100897.htm" in site.paths())
+        request = [headers for path, headers, _ in site.requests if path == "/flash/100897.htm"][0]
+        self.assertIn("player=42", request.get("Cookie", ""))
+        self.assert_kept_by_the_player(first, "cookies.sqlite")
 
+    def test_a_save_in_local_storage_comes_back_after_a_restart(self):
+        page = (b"<!DOCTYPE html><html><body><script>"
+                b"const saved = localStorage.getItem('save');"
+                b"if (saved === null) localStorage.setItem('save', 'level-7');"
+                b"fetch('/saved?' + (saved || 'none'));"
+                b"</script></body></html>")
+        routes = h.default_routes()
+        routes["/flash/100897.htm"] = h.Response(page, headers={"Content-Type": "text/html"})
+        routes["/saved"] = h.Response(b"")
+        first, site = self.run_twice(routes, routes, lambda site: "/saved?none" in site.paths())
+        self.assertIn("/saved?level-7", site.paths())
+        self.assert_kept_by_the_player(first, "localstorage")
 
 if __name__ == "__main__":
     unittest.main()

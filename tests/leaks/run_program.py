@@ -34,6 +34,8 @@ def run(report_dir):
             # GLib's slice allocator and WebKit's own allocator hide blocks
             # from memcheck; both are asked to use plain malloc.
             env = dict(program.env, G_SLICE="always-malloc", G_DEBUG="gc-friendly", Malloc="1")
+            # The accessibility bridge's own allocations are not what this run judges.
+            env.pop("AT_SPI_BUS_ADDRESS", None)
             command = VALGRIND + [f"--xml-file={xml}", f"--log-file={log}", program.path]
             started = time.monotonic()
             with open(os.path.join(report_dir, "stderr.txt"), "wb") as stderr:

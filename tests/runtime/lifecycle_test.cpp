@@ -17,7 +17,9 @@ rt::ShutdownSteps TracedSteps() {
           [] { g_trace.push_back("ole-uninitialise"); }};
 }
 
-enum class Road { NormalEnd, EndService, Fatal, NoRoutine };
+// What the slot holds when the shutdown starts. The roads that lead there
+// (the end service, the loop ending) are driven for real in end_roads_test.
+enum class Road { RoutineRegistered, Fatal, NoRoutine };
 
 struct RoadCase {
   Road road;
@@ -25,7 +27,7 @@ struct RoadCase {
 };
 
 std::string RoadName(const ::testing::TestParamInfo<RoadCase>& info) {
-  static const char* const kNames[] = {"NormalEnd", "EndService", "Fatal", "NoRoutine"};
+  static const char* const kNames[] = {"RoutineRegistered", "Fatal", "NoRoutine"};
   return kNames[static_cast<int>(info.param.road)];
 }
 
@@ -35,7 +37,6 @@ TEST_P(ShutdownRoadTest, RunsTheStepsInOrderAndTheExitRoutineAtMostOnce) {
   g_trace.clear();
   rt::Lifecycle life;
   if (GetParam().road != Road::NoRoutine) life.RegisterExitRoutine(&ExitRoutine);
-  if (GetParam().road == Road::NormalEnd) life.PostQuit(0);
   if (GetParam().road == Road::Fatal) life.ForgetExitRoutine();
   life.Shutdown(TracedSteps());
   life.Shutdown(TracedSteps());  // a second end changes nothing
@@ -48,8 +49,7 @@ const std::vector<std::string> kWithRoutine = {"destroy-windows", "exit-routine"
 const std::vector<std::string> kWithoutRoutine = {"destroy-windows", "unload-libraries", "ole-uninitialise"};
 
 INSTANTIATE_TEST_SUITE_P(Roads, ShutdownRoadTest,
-                         ::testing::Values(RoadCase{Road::NormalEnd, kWithRoutine},
-                                           RoadCase{Road::EndService, kWithRoutine},
+                         ::testing::Values(RoadCase{Road::RoutineRegistered, kWithRoutine},
                                            RoadCase{Road::Fatal, kWithoutRoutine},
                                            RoadCase{Road::NoRoutine, kWithoutRoutine}),
                          RoadName);

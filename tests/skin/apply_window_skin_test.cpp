@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstdio>
 #include <set>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/byte_array.h"
 #include "kit/skin_reader.h"
@@ -89,22 +92,76 @@ INSTANTIATE_TEST_SUITE_P(Table, SkinNumbers,
                            return number < 0 ? "skin_minus_" + std::to_string(-number) : "skin_" + std::to_string(number);
                          });
 
-struct PathCase {
-  const char* directory;
-  const char* path;
+// The executable's directory as the program finds it: a copy of a small probe
+// program is started from where the case puts it, deploys the kit as the
+// program does at start, and says where it put it.
+struct PlaceCase {
+  const char* name;
+  const char* folder;      // where the executable's file is, under the test's directory
+  const char* started_as;  // the path started, under the test's directory ("" = the file itself)
 };
 
-class PathRule : public testing::TestWithParam<PathCase> {};
-
-TEST_P(PathRule, JoinsDirectoryAndFileNameWithOneSlash) {
-  EXPECT_EQ(SkinEnginePathIn(GetParam().directory), GetParam().path);
+std::string RunProbe(const std::vector<std::string>& argv) {
+  std::string command;
+  for (const auto& arg : argv) command += "'" + arg + "' ";
+  FILE* pipe = popen((command + "2>&1").c_str(), "r");
+  if (pipe == nullptr) return "(could not start)";
+  std::string out;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  const int status = pclose(pipe);
+  if (status != 0) out += "(exit status " + std::to_string(status) + ")";
+  return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PathRule,
-                         testing::Values(PathCase{"/opt/qingzhuan", "/opt/qingzhuan/SkinH_EL.dll"},
-                                         PathCase{"", "/SkinH_EL.dll"},  // an executable in the root
-                                         PathCase{"/home/\xC7\xE0\xD7\xA9", "/home/\xC7\xE0\xD7\xA9/SkinH_EL.dll"},
-                                         PathCase{"/a/b\\c", "/a/b\\c/SkinH_EL.dll"}));
+void CopyProbe(const std::string& to) {
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+  std::filesystem::copy_file(QZ_KIT_PLACE_PROBE, to);
+}
+
+class KitPlace : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(KitPlace, IsTheFolderOfTheExecutablesFileWhateverItIsStartedAs) {
+  TempDirectory root;
+  const std::string folder = root / GetParam().folder;
+  CopyProbe(folder + "/qingzhuan");
+  std::string started = folder + "/qingzhuan";
+  if (*GetParam().started_as) {
+    started = root / GetParam().started_as;
+    std::filesystem::create_directories(std::filesystem::path(started).parent_path());
+    std::filesystem::create_symlink(folder + "/qingzhuan", started);
+  }
+  EXPECT_EQ(RunProbe({started}), folder + "/SkinH_EL.dll\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/SkinH_EL.dll"));
+  if (*GetParam().started_as) {
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(started).parent_path() / "SkinH_EL.dll"))
+        << "the kit went beside the link";
+  }
+}
+
+// Names of folders: spaces, Chinese in UTF-8, Chinese in code page 936.
+INSTANTIATE_TEST_SUITE_P(Table, KitPlace,
+                         testing::Values(PlaceCase{"PlainFolder", "bin", ""},
+                                         PlaceCase{"SpacesAndChinese", "my games/青砖 夜航  修改器", ""},
+                                         PlaceCase{"Cp936Name", "\xC7\xE0\xD7\xA9 bin", ""},
+                                         PlaceCase{"ThroughASymbolicLink", "opt/青砖 夜航", "usr bin/qz"},
+                                         PlaceCase{"ThroughALinkInAFolderWithSpaces", "real dir", "links/a b/qz"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An executable in the root directory: its folder is "", and the kit goes to
+// "/SkinH_EL.dll". The root is a folder of the test's, made the root of a
+// private mount namespace with the system's libraries in it.
+TEST(KitPlaceInTheRoot, IsTheRootItself) {
+  TempDirectory root;
+  CopyProbe(root / "qingzhuan");
+  const std::string out = RunProbe({"bwrap", "--bind", root.path(), "/", "--ro-bind", "/usr", "/usr", "--ro-bind",
+                                    "/etc", "/etc", "--bind", "/tmp", "/tmp",  // a sanitized run's reports
+                                    "--symlink", "usr/lib", "/lib", "--symlink", "usr/lib64", "/lib64",
+                                    "--symlink", "usr/bin", "/bin", "--proc", "/proc", "--dev", "/dev", "--chdir",
+                                    "/usr", "/qingzhuan"});
+  EXPECT_EQ(out, "/SkinH_EL.dll\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(root / "SkinH_EL.dll"));
+}
 
 TEST_F(WithFakePlatform, SkinEnginePathIsBesideTheExecutable) {
   EXPECT_EQ(SkinEnginePath(), directory_.path() + "/SkinH_EL.dll");
