@@ -11,6 +11,7 @@
 #include "runtime/lifecycle.h"
 #include "runtime/runtime.h"
 #include "runtime/title_bar.h"
+#include "runtime/web_sandbox.h"
 #include "runtime/window_builder.h"
 
 namespace rt {
@@ -73,6 +74,7 @@ void ShowErrorBox(const std::string& utf8_message) {
 }  // namespace
 
 void Initialise() {
+  StartWebSandboxTrial();  // runs beside the toolkit's start; the web context takes its answer
   OleInitialise();
   const std::string directory = ExecutableDirectory();
   if (chdir(directory.empty() ? "/" : directory.c_str()) != 0) {
