@@ -9,6 +9,7 @@
 #include "runtime/calls_by_name.h"
 #include "runtime/default_look.h"
 #include "runtime/lifecycle.h"
+#include "runtime/out_of_memory.h"
 #include "runtime/runtime.h"
 #include "runtime/title_bar.h"
 #include "runtime/web_sandbox.h"
@@ -136,6 +137,7 @@ void FatalError(const std::string& utf8_message) {
 }
 
 void RunProgram(int (*startup)()) {
+  TakeOutOfMemoryToFatalError();
   startup();
   End(The().lifecycle.QuitCode());
 }
