@@ -1,6 +1,6 @@
 """Memory that runs out ends the program the runtime's way: its error box,
 then status 255, and the exit routine never runs. The probe build makes the
-first allocation on the GUI thread after a chosen milestone fail."""
+allocation at a chosen milestone fail."""
 import time
 import unittest
 
@@ -28,9 +28,8 @@ class OutOfMemoryTest(unittest.TestCase):
             return names
 
     def test_on_the_way_to_the_window(self):
-        # (milestone, the milestone it must never reach): while the window
-        # and its web view are built, and in the creation handler, whose
-        # first step is the skin.
+        # (milestone, the milestone it must never reach): while the web view
+        # is built, and as the creation event is raised.
         for milestone, never in [("sandbox-answered", "created"), ("created", "handler-returned")]:
             with self.subTest(milestone):
                 names = self.run_failing_after(milestone)
