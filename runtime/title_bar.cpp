@@ -55,10 +55,11 @@ gboolean OnTitleBarPress(GtkWidget*, GdkEventButton* event, gpointer window) {
   return FALSE;
 }
 
-// Looking a name up makes the toolkit read every icon theme's index first, a
-// tenth of the time before the window appears; the close glyph is the only
-// icon a window shows, so its file is taken straight. Named that way, the
-// file is still recoloured to the title bar's text colour like a themed one.
+// Looking a name up makes the toolkit read every icon theme's index first:
+// more than half of the work of showing the window. The close glyph is the
+// only icon a window shows, so its file is taken straight. Named that way,
+// the file is still recoloured to the title bar's text colour like a themed
+// one.
 GtkWidget* CloseGlyph() {
   if (!g_file_test(kCloseIconFile, G_FILE_TEST_IS_REGULAR))
     return gtk_image_new_from_icon_name(kCloseIconName, GTK_ICON_SIZE_MENU);
