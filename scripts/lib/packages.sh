@@ -5,7 +5,7 @@ QZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config python3
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev librsvg2-bin)
 QZ_RUN_PACKAGES=(fonts-wqy-microhei xdg-utils bubblewrap xdg-dbus-proxy)
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
-  xvfb xauth xdotool imagemagick iproute2 util-linux curl hyperfine)
+  xvfb xauth xdotool imagemagick iproute2 util-linux curl hyperfine dbus-daemon)
 
 qz_ensure_packages() {
   local missing=()

@@ -28,29 +28,46 @@ def children(pid):
     return found
 
 
-def web_processes(pid):
-    """The page processes started by the program `pid`, however deep."""
+def descendants(pid):
     found, todo = [], children(pid)
     while todo:
         p = todo.pop()
+        found.append(p)
+        todo.extend(children(p))
+    return found
+
+
+def web_processes(pid):
+    """The page processes started by the program `pid`, however deep."""
+    found = []
+    for p in descendants(pid):
         try:
             with open(f"/proc/{p}/comm") as f:
                 if f.read().strip().startswith("WebKitWebProc"):
                     found.append(p)
         except OSError:
-            continue
-        todo.extend(children(p))
+            pass
     return found
 
 
 def start(program, prefix=()):
     """Starts `program`, optionally behind a command prefix that ends by
-    exec-ing it (so the process id stays the program's)."""
+    running it (exec-ing it, or as the child of a session bus runner)."""
     program.started = time.monotonic()
     program._stderr = open(program.stderr_path, "wb")
     program.process = subprocess.Popen([*prefix, program.path], cwd=program.root, env=program.env,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=program._stderr)
+
+
+def kill_below(pid):
+    """Ends every process below `pid` (a bus and what it started), so none
+    outlives the test when `pid` itself is killed."""
+    for p in descendants(pid):
+        try:
+            os.kill(p, 9)
+        except OSError:
+            pass
 
 
 def mount_namespace(pid):
@@ -69,6 +86,7 @@ class SandboxCase(unittest.TestCase):
         with open(self.secret, "w") as f:
             f.write("not for web pages")
         start(self.program, prefix)
+        self.addCleanup(kill_below, self.program.process.pid)
         window = h.find_window(process=self.program.process)
         self.assertIsNotNone(window, "no window:\n" + self.program.stderr())
         return window
@@ -137,14 +155,18 @@ class LocalStorageTest(unittest.TestCase):
 
 
 class WithoutSandboxTest(SandboxCase):
-    """bubblewrap hidden from the program by a file bound over it, in a mount
-    namespace of the test's own, in each way a machine can lack it."""
+    """bubblewrap (or its bus proxy) hidden from the program by a file bound
+    over it, in a mount namespace of the test's own, in each way a machine
+    can lack it."""
 
     REFUSING = "#!/bin/sh\necho 'bwrap: No permissions to create new namespace' >&2\nexit 1\n"
 
-    def run_without_bubblewrap(self, stand_in, reason):
+    def run_without_bubblewrap(self, stand_in, reason, hidden="/usr/bin/bwrap", session_bus=False):
+        # With a session bus the engine also starts its filtering bus proxy
+        # for the page's process: the one case where the proxy matters.
+        bus = "dbus-run-session -- " if session_bus else ""
         prefix = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                    'mount --bind "$0" /usr/bin/bwrap && exec "$@"', stand_in]
+                  f'mount --bind "$0" {hidden} && exec {bus}"$@"', stand_in]
         window = self.start_program(prefix)
         self.assert_page_rendered(window)
         self.assertIsNone(self.program.process.poll(), "the program ended")
@@ -156,6 +178,9 @@ class WithoutSandboxTest(SandboxCase):
 
     def test_bubblewrap_missing(self):
         self.run_without_bubblewrap("/dev/null", "/usr/bin/bwrap")  # a file, but no program
+
+    def test_bus_proxy_missing_with_a_session_bus(self):
+        self.run_without_bubblewrap("/dev/null", "/usr/bin/xdg-dbus-proxy", "/usr/bin/xdg-dbus-proxy", True)
 
     def test_bubblewrap_cannot_make_the_sandbox(self):
         folder = tempfile.mkdtemp(prefix="qz-e2e-bwrap-")
