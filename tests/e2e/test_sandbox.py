@@ -85,7 +85,10 @@ class SandboxCase(unittest.TestCase):
         self.secret = os.path.join(self.program.home, "secret-of-the-player.txt")
         with open(self.secret, "w") as f:
             f.write("not for web pages")
-        start(self.program, prefix)
+        if prefix:
+            start(self.program, prefix)
+        else:
+            self.program.start()  # as the harness starts every program, as a player would
         self.addCleanup(kill_below, self.program.process.pid)
         window = h.find_window(process=self.program.process)
         self.assertIsNotNone(window, "no window:\n" + self.program.stderr())
