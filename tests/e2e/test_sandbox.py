@@ -137,6 +137,7 @@ class LocalStorageTest(unittest.TestCase):
         routes = h.default_routes()
         routes["/flash/100897.htm"] = h.Response(self.PAGE, headers={"Content-Type": "text/html"})
         program = h.Program(h.PROBE, workdir=workdir, home=home)
+        self.addCleanup(program.cleanup)
         with h.Site(h.UPDATE_HOST, routes) as site:
             program.start()
             self.assertIsNotNone(h.find_window(process=program.process), program.stderr())
@@ -151,7 +152,6 @@ class LocalStorageTest(unittest.TestCase):
 
     def test_saved_value_comes_back_after_a_restart(self):
         first, report = self.run_once()
-        self.addCleanup(first.cleanup)
         self.assertEqual(report, "/report?seen=null")
         _, report = self.run_once(workdir=first.dir, home=first.home)
         self.assertEqual(report, "/report?seen=level-7")
