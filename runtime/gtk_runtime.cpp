@@ -9,8 +9,10 @@
 #include "runtime/calls_by_name.h"
 #include "runtime/default_look.h"
 #include "runtime/lifecycle.h"
+#include "runtime/out_of_memory.h"
 #include "runtime/runtime.h"
 #include "runtime/title_bar.h"
+#include "runtime/web_sandbox.h"
 #include "runtime/window_builder.h"
 
 namespace rt {
@@ -85,6 +87,7 @@ void ShowErrorBox(const std::string& utf8_message) {
 }  // namespace
 
 void Initialise() {
+  StartWebSandboxTrial();  // runs beside the toolkit's start; the web context takes its answer
   OleInitialise();
   const std::string directory = ExecutableDirectory();
   if (chdir(directory.empty() ? "/" : directory.c_str()) != 0) {
@@ -151,6 +154,7 @@ void FatalError(const std::string& utf8_message) {
 }
 
 void RunProgram(int (*startup)()) {
+  TakeOutOfMemoryToFatalError();
   startup();
   End(The().lifecycle.QuitCode());
 }

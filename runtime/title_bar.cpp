@@ -9,6 +9,9 @@ constexpr const char* kMenuKey = "qz-window-menu";
 constexpr const char* kIconKey = "qz-window-icon-button";
 constexpr const char* kWindowMenuName = "窗口菜单";
 constexpr const char* kCloseName = "关闭";
+constexpr const char* kCloseIconName = "window-close-symbolic";
+// The file the desktop's default theme gives for that name at menu size.
+constexpr const char* kCloseIconFile = "/usr/share/icons/Adwaita/16x16/ui/window-close-symbolic.symbolic.png";
 
 void OnCloseClicked(GtkButton*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
 void OnMenuClose(GtkMenuItem*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
@@ -54,6 +57,22 @@ gboolean OnTitleBarPress(GtkWidget*, GdkEventButton* event, gpointer window) {
   return FALSE;
 }
 
+// Looking a name up makes the toolkit read every icon theme's index first:
+// more than half of the work of showing the window. The close glyph is the
+// only icon a window shows, so its file is taken straight. Named that way,
+// the file is still recoloured to the title bar's text colour like a themed
+// one.
+GtkWidget* CloseGlyph() {
+  if (!g_file_test(kCloseIconFile, G_FILE_TEST_IS_REGULAR))
+    return gtk_image_new_from_icon_name(kCloseIconName, GTK_ICON_SIZE_MENU);
+  GFile* file = g_file_new_for_path(kCloseIconFile);
+  GIcon* icon = g_file_icon_new(file);
+  GtkWidget* image = gtk_image_new_from_gicon(icon, GTK_ICON_SIZE_MENU);
+  g_object_unref(icon);
+  g_object_unref(file);
+  return image;
+}
+
 // A button that shows only a picture: a screen reader has nothing to read on
 // it but the name given here.
 GtkWidget* MakeTitleButton(GtkWidget* image, const char* css_class, const char* utf8_name) {
@@ -94,7 +113,7 @@ GtkWidget* MakeTitleBar(GtkWindow* window, const std::string& utf8_title, GdkPix
     g_object_set_data(G_OBJECT(window), kIconKey, icon_button);
   }
   GtkWidget* close_button =
-      MakeTitleButton(gtk_image_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_MENU), "close", kCloseName);
+      MakeTitleButton(CloseGlyph(), "close", kCloseName);
   g_signal_connect(close_button, "clicked", G_CALLBACK(OnCloseClicked), window);
   gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), close_button);
   g_object_set_data(G_OBJECT(window), kMenuKey, MakeWindowMenu(window));

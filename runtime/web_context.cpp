@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/flash_support.h"
+#include "runtime/web_sandbox.h"
 
 namespace rt {
 namespace {
@@ -49,6 +50,8 @@ WebKitWebContext* MakeContext() {
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  // Before the context starts its first web process, which takes it as it is.
+  if (WebSandboxUsable()) webkit_web_context_set_sandbox_enabled(context, TRUE);
   RegisterFlashPlayerScheme(context);
 
   const std::string cookies = data + "/cookies.sqlite";

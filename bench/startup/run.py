@@ -38,11 +38,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.path.startswith("/loaded"):
             loaded.append(time.monotonic())
         body = {"/yz/0113.txt": b"1", "/yz/zxb.txt": b"http://127.0.0.1/"}.get(self.path, PAGE)
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+        # Head and body in one write, as a web server sends a small file:
+        # written apart, the body waits for the client's delayed
+        # acknowledgement (about 40 ms) on a kept-alive connection.
+        head = f"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: {len(body)}\r\n\r\n".encode()
+        self.wfile.write(head + body)
 
     def log_message(self, *args):
         pass
