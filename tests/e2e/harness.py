@@ -209,14 +209,16 @@ class Program:
     def command(self):
         return as_player([self.path])
 
-    def start(self, prefix=()):
+    def start(self, prefix=(), root_prefix=()):
         """Starts the program as the player; `prefix`, run as the player too,
-        must end by exec-ing the program so its process id stays the program's."""
+        must end by exec-ing the program so its process id stays the program's.
+        `root_prefix` runs before the switch to the player (to prepare a mount
+        namespace, say) and must exec the rest likewise."""
         for folder in (self.home, os.path.join(self.root, "runtime"), self.scratch):
             give_to_player(folder)
         self.started = time.monotonic()
         self._stderr = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen(as_player([*prefix, self.path]), cwd=self.root, env=self.env,
+        self.process = subprocess.Popen([*root_prefix, *as_player([*prefix, self.path])], cwd=self.root, env=self.env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=self._stderr)
         return self

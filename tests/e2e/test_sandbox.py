@@ -50,16 +50,6 @@ def web_processes(pid):
     return found
 
 
-def start(program, prefix=()):
-    """Starts `program`, optionally behind a command prefix that ends by
-    running it (exec-ing it, or as the child of a session bus runner)."""
-    program.started = time.monotonic()
-    program._stderr = open(program.stderr_path, "wb")
-    program.process = subprocess.Popen([*prefix, program.path], cwd=program.root, env=program.env,
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                       stderr=program._stderr)
-
-
 def kill_below(pid):
     """Ends every process below `pid` (a bus and what it started), so none
     outlives the test when `pid` itself is killed."""
@@ -75,7 +65,7 @@ def mount_namespace(pid):
 
 
 class SandboxCase(unittest.TestCase):
-    def start_program(self, prefix=()):
+    def start_program(self, root_prefix=(), prefix=()):
         """Starts the program with a file in the player's home folder; the
         site and the program are cleaned up with the test."""
         site = h.Site(h.UPDATE_HOST, h.default_routes()).__enter__()
@@ -85,10 +75,7 @@ class SandboxCase(unittest.TestCase):
         self.secret = os.path.join(self.program.home, "secret-of-the-player.txt")
         with open(self.secret, "w") as f:
             f.write("not for web pages")
-        if prefix:
-            start(self.program, prefix)
-        else:
-            self.program.start()  # as the harness starts every program, as a player would
+        self.program.start(prefix, root_prefix)  # as the harness starts every program, as a player would
         self.addCleanup(kill_below, self.program.process.pid)
         window = h.find_window(process=self.program.process)
         self.assertIsNotNone(window, "no window:\n" + self.program.stderr())
@@ -167,10 +154,10 @@ class WithoutSandboxTest(SandboxCase):
     def run_without_bubblewrap(self, stand_in, reason, hidden="/usr/bin/bwrap", session_bus=False):
         # With a session bus the engine also starts its filtering bus proxy
         # for the page's process: the one case where the proxy matters.
-        bus = "dbus-run-session -- " if session_bus else ""
-        prefix = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                  f'mount --bind "$0" {hidden} && exec {bus}"$@"', stand_in]
-        window = self.start_program(prefix)
+        bus = ["dbus-run-session", "--"] if session_bus else []
+        hide = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                f'mount --bind "$0" {hidden} && exec "$@"', stand_in]
+        window = self.start_program(hide, bus)
         self.assert_page_rendered(window)
         self.assertIsNone(self.program.process.poll(), "the program ended")
         web = self.the_web_process()
