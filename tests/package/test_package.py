@@ -186,8 +186,13 @@ class Player:
         authority = os.path.join(self.home, ".Xauthority")
         shutil.copyfile(os.environ["XAUTHORITY"], authority)
         os.chown(authority, PLAYER.pw_uid, PLAYER.pw_gid)
+        # A desktop session always gives its user a private runtime folder;
+        # without one, sound and bus clients fall back to folders in /tmp.
+        runtime = os.path.join(self.home, "runtime")
+        os.mkdir(runtime, 0o700)
+        os.chown(runtime, PLAYER.pw_uid, PLAYER.pw_gid)
         self.env = {
-            "HOME": self.home, "USER": PLAYER.pw_name, "LOGNAME": PLAYER.pw_name,
+            "HOME": self.home, "USER": PLAYER.pw_name, "LOGNAME": PLAYER.pw_name, "XDG_RUNTIME_DIR": runtime,
             "PATH": "/usr/local/bin:/usr/bin:/bin", "DISPLAY": os.environ["DISPLAY"],
             "XAUTHORITY": authority, "LANG": "C.UTF-8",
         }
