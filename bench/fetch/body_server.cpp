@@ -1,8 +1,6 @@
 // bench_fetch_server: serves GET /<n> with a body of n bytes (letters, no zero
 // byte) on 127.0.0.1, one thread per connection. Prints its port, then serves
 // until killed.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "loopback_listener.h"
 
 namespace {
 
@@ -20,16 +19,6 @@ const std::string kBlock = [] {
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
   return block;
 }();
-
-bool SendAll(int socket, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
 
 std::string ReadHead(int socket) {
   std::string head;
@@ -53,11 +42,11 @@ void Serve(int socket) {
   const std::string head = ReadHead(socket);
   if (!head.empty()) {
     std::size_t left = RequestedSize(head);
-    bool ok = SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+    bool ok = bench::SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
                                   std::to_string(left) + "\r\n\r\n");
     while (ok && left > 0) {
       const std::size_t piece = left < kBlock.size() ? left : kBlock.size();
-      ok = SendAll(socket, std::string_view(kBlock).substr(0, piece));
+      ok = bench::SendAll(socket, std::string_view(kBlock).substr(0, piece));
       left -= piece;
     }
   }
@@ -67,24 +56,5 @@ void Serve(int socket) {
 }  // namespace
 
 int main() {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 64) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    std::perror("bench_fetch_server");
-    return 1;
-  }
-  std::printf("%u\n", static_cast<unsigned>(ntohs(address.sin_port)));
-  std::fflush(stdout);
-  for (;;) {
-    const int socket = accept(listener, nullptr, nullptr);
-    if (socket < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return 1;
-    }
-    std::thread(Serve, socket).detach();
-  }
+  return bench::ServeForever("bench_fetch_server", Serve);
 }

@@ -2,8 +2,6 @@
 // connections kept alive, each new connection held back DELAY_MS before it is
 // served (the cost of setting up a connection to a distant server). Prints its
 // port, then serves until killed.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,17 +13,9 @@
 #include <string_view>
 #include <thread>
 
-namespace {
+#include "loopback_listener.h"
 
-bool SendAll(int socket, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
+namespace {
 
 // The next request head on the connection; empty once the client has gone.
 std::string ReadHead(int socket, std::string& pending) {
@@ -55,7 +45,7 @@ void Serve(int socket, int delay_ms) {
     const std::string head = ReadHead(socket, pending);
     if (head.empty()) break;
     const std::string body = BodyFor(head);
-    if (!SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+    if (!bench::SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
                              std::to_string(body.size()) + "\r\n\r\n" + body)) {
       break;
     }
@@ -67,24 +57,5 @@ void Serve(int socket, int delay_ms) {
 
 int main(int argc, char** argv) {
   const int delay_ms = argc > 1 ? std::atoi(argv[1]) : 50;
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 64) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    std::perror("bench_update_server");
-    return 1;
-  }
-  std::printf("%u\n", static_cast<unsigned>(ntohs(address.sin_port)));
-  std::fflush(stdout);
-  for (;;) {
-    const int socket = accept(listener, nullptr, nullptr);
-    if (socket < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return 1;
-    }
-    std::thread(Serve, socket, delay_ms).detach();
-  }
+  return bench::ServeForever("bench_update_server", [delay_ms](int socket) { Serve(socket, delay_ms); });
 }
