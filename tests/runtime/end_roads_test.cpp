@@ -94,13 +94,13 @@ int Startup() {
 
 TEST(EndRoads, TheEndServiceFromTheCreationEventEndsWithItsCodeAfterTheSharedSteps) {
   EXPECT_EXIT(RunRoad(&EndFromTheCreationEvent), testing::ExitedWithCode(kEndServiceCode),
-              "trace: ole-initialised created window-destroyed exit-routine libraries-unloaded "
+              "trace: sandbox-trial ole-initialised created window-destroyed exit-routine libraries-unloaded "
               "ole-uninitialised exit\n");
 }
 
 TEST(EndRoads, TheLastWindowClosedEndsTheLoopThenTheSharedStepsRunWithCodeZero) {
   EXPECT_EXIT(RunRoad(&CloseSoonAfterCreation), testing::ExitedWithCode(0),
-              "trace: ole-initialised created handler-returned shown window-destroyed loop-returned exit-routine "
+              "trace: sandbox-trial ole-initialised created handler-returned shown window-destroyed loop-returned exit-routine "
               "libraries-unloaded ole-uninitialised exit\n");
 }
 
