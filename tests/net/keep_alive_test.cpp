@@ -141,7 +141,10 @@ TEST_F(KeepAlive, IdleConnectionIsClosedAfterAShortWhile) {
     e.KeepAlive();
   });
   EXPECT_EQ(FetchWebText(server.Address(kFlagPath)), "1");
+  // The pool's clock starts as the request leaves it, a moment before the
+  // fetch returns: allow that moment.
   const auto idle_from = Clock::now();
+  const auto slack = milliseconds(250);
   const auto limit = wininet::ConnectionPool::kIdleLimit;
   while (!server.LastClosedByClient() && Clock::now() - idle_from < limit * 2) {
     std::this_thread::sleep_for(milliseconds(50));
@@ -149,7 +152,7 @@ TEST_F(KeepAlive, IdleConnectionIsClosedAfterAShortWhile) {
   ASSERT_TRUE(server.LastClosedByClient()) << "still open after twice the limit";
   const auto idle_for = *server.LastClosedByClient() - idle_from;
   std::printf("closed after %.2f s idle\n", std::chrono::duration<double>(idle_for).count());
-  EXPECT_GE(idle_for, limit);
+  EXPECT_GE(idle_for, limit - slack);
   EXPECT_LT(idle_for, limit + std::chrono::seconds(2));
 }
 
