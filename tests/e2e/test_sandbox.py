@@ -60,6 +60,31 @@ def kill_below(pid):
             pass
 
 
+SESSION_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def session_bus_in_scratch(program):
+    """A session bus runner for `program` whose socket lives in the program's
+    own scratch folder (the system's session setup puts it in /tmp, where a
+    killed bus would leave it)."""
+    config = os.path.join(program.scratch, "session-bus.conf")
+    with open(config, "w") as f:
+        f.write(SESSION_BUS.format(folder=program.scratch))
+    return ["dbus-run-session", f"--config-file={config}", "--"]
+
+
 def mount_namespace(pid):
     return os.readlink(f"/proc/{pid}/ns/mnt")
 
@@ -75,6 +100,8 @@ class SandboxCase(unittest.TestCase):
         self.secret = os.path.join(self.program.home, "secret-of-the-player.txt")
         with open(self.secret, "w") as f:
             f.write("not for web pages")
+        if callable(prefix):
+            prefix = prefix(self.program)
         self.program.start(prefix, root_prefix)  # as the harness starts every program, as a player would
         self.addCleanup(kill_below, self.program.process.pid)
         window = h.find_window(process=self.program.process)
@@ -154,7 +181,7 @@ class WithoutSandboxTest(SandboxCase):
     def run_without_bubblewrap(self, stand_in, reason, hidden="/usr/bin/bwrap", session_bus=False):
         # With a session bus the engine also starts its filtering bus proxy
         # for the page's process: the one case where the proxy matters.
-        bus = ["dbus-run-session", "--"] if session_bus else []
+        bus = session_bus_in_scratch if session_bus else ()
         hide = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
                 f'mount --bind "$0" {hidden} && exec "$@"', stand_in]
         window = self.start_program(hide, bus)
