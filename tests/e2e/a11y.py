@@ -17,13 +17,16 @@ import time
 
 REGISTRY = "org.a11y.atspi.Registry"
 
-_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+
+def bus_config(kind, listen, auth="<auth>EXTERNAL</auth>"):
+    """A dbus-daemon configuration for a test's own bus: its type, where it
+    listens, how clients authenticate; everyone may talk and own names."""
+    return f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>accessibility</type>
-  <listen>unix:path={socket}</listen>
-  <auth>ANONYMOUS</auth>
-  <allow_anonymous/>
+  <type>{kind}</type>
+  <listen>{listen}</listen>
+  {auth}
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -42,7 +45,8 @@ class _Bus:
         os.chmod(self.folder, 0o711)  # the player reaches the socket, lists nothing
         config = os.path.join(self.folder, "bus.conf")
         with open(config, "w") as f:
-            f.write(_CONFIG.format(socket=os.path.join(self.folder, "bus")))
+            f.write(bus_config("accessibility", "unix:path=" + os.path.join(self.folder, "bus"),
+                               "<auth>ANONYMOUS</auth>\n  <allow_anonymous/>"))
         self.daemon = subprocess.Popen(
             ["setpriv", "--pdeathsig", "TERM", "dbus-daemon", "--nofork", "--print-address=1",
              f"--config-file={config}"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,

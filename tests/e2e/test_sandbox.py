@@ -9,6 +9,7 @@ import tempfile
 import time
 import unittest
 
+import a11y
 import harness as h
 
 NOTICE = "无法为网页建立沙箱"
@@ -60,28 +61,13 @@ def kill_below(pid):
             pass
 
 
-SESSION_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={folder}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
 def session_bus_in_scratch(program):
     """A session bus runner for `program` whose socket lives in the program's
     own scratch folder (the system's session setup puts it in /tmp, where a
     killed bus would leave it)."""
     config = os.path.join(program.scratch, "session-bus.conf")
     with open(config, "w") as f:
-        f.write(SESSION_BUS.format(folder=program.scratch))
+        f.write(a11y.bus_config("session", "unix:dir=" + program.scratch))
     return ["dbus-run-session", f"--config-file={config}", "--"]
 
 
