@@ -11,7 +11,7 @@
 
 #include "net/fetch.h"
 #include "runtime/runtime.h"
-#include "winapi/wininet_pool.h"
+#include "winapi/linux/wininet_pool.h"
 
 namespace rt {
 void ProcessPendingEvents() {}

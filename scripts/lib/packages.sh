@@ -8,6 +8,11 @@ QZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config python3
 # package's dependencies too.
 QZ_RUN_PACKAGES=(fonts-wqy-microhei xdg-utils bubblewrap xdg-dbus-proxy)
 QZ_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)
+# The Windows program: the cross compiler, the resource tools, and Wine to
+# test it (locales: Wine takes its code page from the Unix locale, and the
+# Windows suite runs in an English and a Chinese one; attr reads the hidden
+# attribute Wine stores as an extended attribute).
+QZ_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix icoutils wine wine64 locales attr)
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
   xvfb xauth xdotool x11-utils imagemagick iproute2 util-linux curl hyperfine
   dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 bubblewrap)
@@ -36,4 +41,23 @@ qz_configure_and_build() {  # DIR [cmake args...] -- [targets...]
   targets=("$@")
   cmake -S "$QZ_ROOT" -B "$dir" -G Ninja "${args[@]}" >/dev/null
   ninja -C "$dir" "${targets[@]}"
+}
+
+# The locales the Windows suite runs Wine in; generated once, as root.
+QZ_WINE_LOCALES=(en_US.UTF-8 zh_CN.UTF-8)
+qz_ensure_locales() {
+  local missing=()
+  for wanted in "$@"; do
+    locale -a 2>/dev/null | grep -qix "${wanted/UTF-8/utf8}" || missing+=("$wanted")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing locales ${missing[*]}. As root, uncomment them in /etc/locale.gen and run locale-gen." >&2
+    exit 1
+  fi
+  for wanted in "${missing[@]}"; do
+    sed -i "s/^# *\(${wanted} UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^${wanted} UTF-8" /etc/locale.gen || echo "${wanted} UTF-8" >>/etc/locale.gen
+  done
+  locale-gen >/dev/null
 }

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "runtime/flash_bundle.h"
-#include "runtime/flash_scripts.h"
+#include "runtime/linux/flash_bundle.h"
+#include "runtime/linux/flash_scripts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "kit/skin_reader.h"
 #include "kit/skin_vocabulary.h"
 #include "resources/resources.h"
-#include "runtime/default_look.h"
+#include "runtime/linux/default_look.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "net/fetch.h"
 #include "support/loopback_server.h"
 #include "winapi/wininet.h"
-#include "winapi/wininet_registry.h"
+#include "winapi/linux/wininet_registry.h"
 
 #define QZ_OPEN_SYMBOL "_Z13InternetOpenAPKcjS0_S0_j"
 #define QZ_CONNECT_SYMBOL "_Z16InternetConnectAPvPKctS1_S1_jjm"

@@ -12,8 +12,8 @@
 
 #include "support/loopback_server.h"
 #include "support/pending_events_counter.h"
-#include "winapi/wininet_pool.h"
-#include "winapi/wininet_registry.h"
+#include "winapi/linux/wininet_pool.h"
+#include "winapi/linux/wininet_registry.h"
 
 namespace {
 

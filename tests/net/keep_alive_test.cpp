@@ -10,8 +10,8 @@
 
 #include "net/fetch.h"
 #include "support/loopback_server.h"
-#include "winapi/wininet_pool.h"
-#include "winapi/wininet_registry.h"
+#include "winapi/linux/wininet_pool.h"
+#include "winapi/linux/wininet_registry.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/loopback_server.h"
-#include "winapi/wininet_registry.h"
+#include "winapi/linux/wininet_registry.h"
 
 namespace {
 

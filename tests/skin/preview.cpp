@@ -19,7 +19,7 @@
 #include "app/main_window.h"
 #include "kit/skin_reader.h"
 #include "runtime/runtime.h"
-#include "runtime/title_bar.h"
+#include "runtime/linux/title_bar.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skin_engine.h"
 
