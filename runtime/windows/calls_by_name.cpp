@@ -1,0 +1,106 @@
+#include "runtime/windows/calls_by_name.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "runtime/lifecycle.h"
+#include "runtime/runtime.h"
+#include "runtime/windows/executable.h"
+#include "runtime/windows/wide_text.h"
+
+namespace rt {
+namespace {
+
+// Every system library the program calls into by name.
+constexpr std::array<std::string_view, 6> kSystemLibraries = {"wininet.dll", "user32.dll", "shell32.dll",
+                                                              "kernel32.dll", "ole32.dll",  "oleacc.dll"};
+
+struct LibraryFreer {
+  void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using LibraryHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryFreer>;
+
+struct LoadedLibrary {
+  std::string name;
+  LibraryHandle handle;
+};
+
+std::vector<LoadedLibrary>& Loaded() {
+  static std::vector<LoadedLibrary> libraries;
+  return libraries;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+[[noreturn]] void CannotLoad(const std::string& library, DWORD error) {
+  const std::string why = SystemErrorText(error);
+  FatalError("无法加载库“" + library + "”。" + (why.empty() ? "" : "\n" + why));
+}
+
+// The system folder is searched for each library's own dependencies too, so
+// nothing beside the executable or in the current directory slips in that way.
+HMODULE Load(const std::string& library) {
+  if (IsSystemLibrary(library))
+    return LoadLibraryExW(WideFromUtf8(library).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // Without the executable's own path there is no safe place to load from.
+  const std::wstring executable = ExecutablePath();
+  if (executable.empty()) return nullptr;
+  const std::wstring path = PathBesideExecutable(DirectoryOfModulePath(executable), library);
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+HMODULE LoadOnce(const std::string& library) {
+  for (const auto& loaded : Loaded())
+    if (SameName(loaded.name, library)) return loaded.handle.get();
+  LibraryHandle handle(Load(library));
+  if (!handle) CannotLoad(library, GetLastError());
+  Loaded().push_back({library, std::move(handle)});
+  return Loaded().back().handle.get();
+}
+
+}  // namespace
+
+bool IsSystemLibrary(std::string_view library) {
+  return std::any_of(kSystemLibraries.begin(), kSystemLibraries.end(),
+                     [library](std::string_view system) { return SameName(system, library); });
+}
+
+std::wstring PathBesideExecutable(std::string_view executable_directory, std::string_view library) {
+  std::string path(executable_directory);
+  path += '\\';
+  path += library;
+  return WidePath(path);
+}
+
+std::string SystemErrorText(unsigned long error) {
+  std::array<wchar_t, 512> buffer{};
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                      buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
+  std::wstring_view text(buffer.data(), length);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.remove_suffix(1);
+  return Utf8FromWide(text);
+}
+
+void* FunctionByName(const char* library, const char* function) {
+  HMODULE module = LoadOnce(library);
+  FARPROC address = GetProcAddress(module, function);
+  if (address == nullptr) FatalError("在库“" + std::string(library) + "”中找不到函数“" + function + "”。");
+  return reinterpret_cast<void*>(address);
+}
+
+void UnloadLibrariesLoadedByName() {
+  auto& libraries = Loaded();
+  while (!libraries.empty()) libraries.pop_back();
+  Notify("libraries-unloaded");
+}
+
+}  // namespace rt

@@ -1,0 +1,22 @@
+#pragma once
+// The libraries the program calls functions of by name, loaded on first use
+// and unloaded at shutdown.
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// A library of the system (wininet.dll, user32.dll, ...): loaded from the
+// system folder and nowhere else. Names are compared without regard to case.
+bool IsSystemLibrary(std::string_view library);
+
+// Where any other library is loaded from, and only from: beside the executable.
+std::wstring PathBesideExecutable(std::string_view executable_directory, std::string_view library);
+
+// The system's own words for an error code, as UTF-8; empty if it has none.
+std::string SystemErrorText(unsigned long error);
+
+// Unloads every library loaded by name, the last loaded first.
+void UnloadLibrariesLoadedByName();
+
+}  // namespace rt

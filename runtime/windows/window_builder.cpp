@@ -1,0 +1,168 @@
+#include "runtime/windows/window_builder.h"
+
+#include <deque>
+#include <exception>
+#include <memory>
+#include <new>
+
+#include "runtime/runtime.h"
+#include "runtime/start_position.h"
+#include "runtime/window_description.h"
+#include "runtime/windows/controls.h"
+#include "runtime/windows/open_windows.h"
+#include "runtime/windows/out_of_memory.h"
+#include "runtime/windows/wide_text.h"
+
+namespace rt {
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"QingzhuanWindow";
+constexpr const wchar_t* kIconResource = L"DEFAULT_ICON";
+constexpr const wchar_t* kNameProperty = L"QingzhuanControlName";
+// A fixed single frame with the system menu and its close button: no
+// minimise, no maximise, no resizing.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+// Clear of IDOK and IDCANCEL, which the dialog keys send as commands.
+constexpr int kFirstControlId = 1000;
+
+// What a window keeps for the life of its controls.
+struct WindowState {
+  std::deque<std::wstring> control_names;  // a deque never moves what it holds
+  HWND focus_before_deactivation = nullptr;
+};
+
+WindowState* StateOf(HWND window) { return reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
+
+// The control that had the focus gets it back when the window is activated
+// again, as in a dialog.
+bool KeepFocusAcrossActivation(HWND window, WPARAM activation) {
+  WindowState* state = StateOf(window);
+  if (state == nullptr) return false;
+  if (LOWORD(activation) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    state->focus_before_deactivation = IsChild(window, focus) ? focus : nullptr;
+    return false;
+  }
+  HWND focus = state->focus_before_deactivation;
+  if (focus == nullptr || !IsChild(window, focus)) return false;
+  SetFocus(focus);
+  return true;
+}
+
+LRESULT ColourStaticControl(HWND window, HDC dc, HWND control) {
+  // Check boxes ask here too, and keep the system's black text.
+  if (!IsRedTextControl(control)) return DefWindowProcW(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                        reinterpret_cast<LPARAM>(control));
+  SetTextColor(dc, RGB(255, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CTLCOLORSTATIC:
+      return ColourStaticControl(window, reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+    case WM_COMMAND:
+      // Esc, from whichever control has the focus: the close button's road.
+      if (wparam == IDCANCEL && lparam == 0) PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_ACTIVATE:
+      if (KeepFocusAcrossActivation(window, wparam)) return 0;
+      break;
+    case WM_DESTROY:
+      OpenWindowDestroyed(window);
+      return 0;
+    case WM_NCDESTROY:
+      std::unique_ptr<WindowState>(StateOf(window)).reset();
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// No exception leaves a window procedure: the system's frames between here
+// and the message loop know nothing of them.
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  try {
+    return HandleMessage(window, message, wparam, lparam);
+  } catch (const std::bad_alloc&) {
+    EndForLackOfMemory();
+  } catch (...) {
+    std::terminate();
+  }
+}
+
+HICON LoadProgramIcon(int width_metric, int height_metric) {
+  // A missing icon leaves the system's default one; the window is no less usable.
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), kIconResource, IMAGE_ICON,
+                                       GetSystemMetrics(width_metric), GetSystemMetrics(height_metric), LR_SHARED));
+}
+
+bool RegisterWindowClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = &WindowProcedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.hIcon = LoadProgramIcon(SM_CXICON, SM_CYICON);
+    window_class.hIconSm = LoadProgramIcon(SM_CXSMICON, SM_CYSMICON);
+    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    window_class.lpszClassName = kWindowClass;
+    return RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  return registered;
+}
+
+HWND CreateTopLevel(const WindowDescription& description) {
+  const Point origin = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                     description.outer_width, description.outer_height);
+  return CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, WideFromCp936(description.title).c_str(), kWindowStyle,
+                         origin.x, origin.y, description.outer_width, description.outer_height, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+void FinishControl(HWND control, WindowState& state, const char* name) {
+  state.control_names.push_back(WideFromUtf8(name));
+  SetPropW(control, kNameProperty, const_cast<wchar_t*>(state.control_names.back().c_str()));
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  // Each control goes below the ones before it: the first described is on top.
+  SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void AddControls(HWND window, const WindowDescription& description) {
+  WindowState& state = *StateOf(window);
+  int id = kFirstControlId;
+  for (const ControlDescription& control : description.controls) {
+    HWND child = CreateControl(window, control, id++);
+    if (child == nullptr) {
+      DestroyWindow(window);
+      FatalError("无法创建控件“" + std::string(control.name) + "”。");
+    }
+    FinishControl(child, state, control.name);
+  }
+}
+
+}  // namespace
+
+HWND BuildWindow(const WindowDescription& description) {
+  if (!RegisterWindowClass()) FatalError("无法创建窗口。");
+  auto state = std::make_unique<WindowState>();
+  HWND window = CreateTopLevel(description);
+  if (window == nullptr) FatalError("无法创建窗口。");
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+  AddControls(window, description);
+  return window;
+}
+
+bool IsDescribedWindow(HWND window) {
+  wchar_t name[64] = {};
+  return window != nullptr && GetClassNameW(window, name, 64) > 0 && std::wstring_view(name) == kWindowClass;
+}
+
+std::wstring ControlName(HWND control) {
+  const auto* name = static_cast<const wchar_t*>(GetPropW(control, kNameProperty));
+  return name == nullptr ? std::wstring() : std::wstring(name);
+}
+
+}  // namespace rt
