@@ -1,0 +1,237 @@
+#include "winapi/wininet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/http_server.h"
+#include "support/internet_probe.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The request the program makes, as its fetch builds it.
+constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+constexpr char kAccept[] =
+    "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+    "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
+constexpr DWORD kProgramTimeoutMs = 18000;
+constexpr DWORD kReadSize = 512;
+constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+
+std::string HeaderBlockFor(const std::string& address) {
+  return kAccept + ("Referer: " + address + "\r\n") + "Accept-Language: zh-cn\r\n";
+}
+
+HttpServer::Script Answer(std::string response) {
+  return [response](const std::string&, int) { return Reply{response}; };
+}
+
+// Session, connection and request, made and closed in the program's order.
+class Fetch {
+ public:
+  Fetch(const std::string& host, INTERNET_PORT port, const std::string& object = "/") {
+    session = InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, "", "", 0);
+    connection = InternetConnectA(session, host.c_str(), port, "", "", INTERNET_SERVICE_HTTP, 0, 0);
+    request = HttpOpenRequestA(connection, "GET", object.c_str(), "HTTP/1.1", nullptr, nullptr,
+                               INTERNET_FLAG_RELOAD, 0);
+    SetTimeouts(kProgramTimeoutMs, kProgramTimeoutMs, kProgramTimeoutMs);
+  }
+  ~Fetch() {
+    for (HINTERNET handle : {session, connection, request}) {
+      if (handle != nullptr) InternetCloseHandle(handle);
+    }
+  }
+  Fetch(const Fetch&) = delete;
+  Fetch& operator=(const Fetch&) = delete;
+
+  void SetTimeouts(DWORD connect_ms, DWORD send_ms, DWORD receive_ms) {
+    for (auto [option, value] : {std::pair{INTERNET_OPTION_CONNECT_TIMEOUT, connect_ms},
+                                 std::pair{INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, receive_ms},
+                                 std::pair{INTERNET_OPTION_CONTROL_SEND_TIMEOUT, send_ms}}) {
+      InternetSetOptionA(request, option, &value, sizeof value);
+    }
+  }
+
+  BOOL Send(const std::string& headers) {
+    return HttpSendRequestA(request, headers.c_str(), static_cast<DWORD>(headers.size()), nullptr, 0);
+  }
+
+  // Reads as the program does, noting the largest single read.
+  std::string ReadAll() {
+    std::string body;
+    char buffer[kReadSize];
+    DWORD count = 1;
+    while (count > 0) {
+      count = 0;
+      InternetReadFile(request, buffer, kReadSize, &count);
+      largest_read = std::max(largest_read, count);
+      body.append(buffer, std::min(count, kReadSize));
+    }
+    return body;
+  }
+
+  HINTERNET session = nullptr;
+  HINTERNET connection = nullptr;
+  HINTERNET request = nullptr;
+  DWORD largest_read = 0;
+};
+
+std::string FetchAs(const HttpServer& server, const std::string& path) {
+  Fetch fetch("127.0.0.1", server.port(), path);
+  fetch.Send(HeaderBlockFor(server.Address(path)));
+  return fetch.ReadAll();
+}
+
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
+  return bytes;
+}
+
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The whole request as the server receives it. The system adds Host and
+// User-Agent before the caller's lines, and nothing else: no Connection, no
+// Cache-Control or Pragma, no Cookie, no Accept-Encoding.
+TEST(WinInet, ServerReceivesExactlyTheProgramsRequest) {
+  const std::string body = Pattern(1500);
+  HttpServer server(Answer(HttpResponse(200, body)));
+  const std::string address = server.Address("/yz/0113.txt");
+  Fetch fetch("127.0.0.1", server.port(), "/yz/0113.txt");
+  EXPECT_TRUE(fetch.Send(HeaderBlockFor(address)));
+  EXPECT_EQ(fetch.ReadAll(), body);
+  EXPECT_LE(fetch.largest_read, kReadSize);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0], "GET /yz/0113.txt HTTP/1.1\r\n"
+                                  "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n" +
+                                      "User-Agent: " + kUserAgent + "\r\n" + HeaderBlockFor(address) + "\r\n");
+}
+
+TEST(WinInet, ObjectNameCannotSplitTheRequestLine) {
+  HttpServer server(Answer(HttpResponse(200, "ok")));
+  Fetch fetch("127.0.0.1", server.port(), "/a b\r\nX-Evil: 1\x7f");
+  EXPECT_TRUE(fetch.Send(""));
+  fetch.ReadAll();
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].substr(0, server.Requests()[0].find("\r\n")),
+            "GET /a%20b%0D%0AX-Evil:%201%7F HTTP/1.1");
+}
+
+// A cookie the server sets is neither sent back by the next request nor kept
+// for later ones.
+TEST(WinInet, CookiesAreNeitherSentNorStored) {
+  HttpServer server(Answer(HttpResponse(200, "1", "Set-Cookie: visit=first; Path=/; Max-Age=3600\r\n")));
+  EXPECT_EQ(FetchAs(server, "/yz/zxb.txt"), "1");
+  EXPECT_EQ(FetchAs(server, "/yz/0113.txt"), "1");
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].find("Cookie"), std::string::npos) << requests[1];
+  EXPECT_EQ(StoredCookies(server.Address("/yz/0113.txt")), "");
+}
+
+// Even a response that asks to be kept for an hour leaves nothing in the
+// user's Internet cache.
+TEST(WinInet, ResponsesAreNotWrittenToTheCache) {
+  HttpServer server(Answer(HttpResponse(200, "cached?", "Cache-Control: public, max-age=3600\r\n")));
+  EXPECT_EQ(FetchAs(server, "/yz/zxb.txt"), "cached?");
+  EXPECT_FALSE(HasCacheEntry(server.Address("/yz/zxb.txt")));
+}
+
+TEST(WinInet, RedirectionIsFollowedWithTheSameRequestLines) {
+  HttpServer server([](const std::string& request, int) {
+    if (request.starts_with("GET /old ")) return Reply{HttpResponse(302, "moved", "Location: /new\r\n")};
+    return Reply{HttpResponse(200, "new place")};
+  });
+  const std::string address = server.Address("/old");
+  Fetch fetch("127.0.0.1", server.port(), "/old");
+  EXPECT_TRUE(fetch.Send(HeaderBlockFor(address)));
+  EXPECT_EQ(fetch.ReadAll(), "new place");
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  // The system may move its own Host line on a redirection; the lines are the same.
+  EXPECT_EQ(SortedLines(requests[1]), SortedLines("GET /new HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                                  std::to_string(server.port()) + "\r\nUser-Agent: " + kUserAgent +
+                                                  "\r\n" + HeaderBlockFor(address) + "\r\n"));
+  EXPECT_TRUE(requests[1].starts_with("GET /new HTTP/1.1\r\n"));
+}
+
+// The server takes the connection and never answers: the send gives up after
+// the receive time-out, however long the other two are, and the reads after
+// it bring nothing.
+TEST(WinInet, SilentServerIsLeftAfterTheReceiveTimeout) {
+  HttpServer server([](const std::string&, int) { return Reply{"", true}; });
+  Fetch fetch("127.0.0.1", server.port(), "/yz/0113.txt");
+  fetch.SetTimeouts(kProgramTimeoutMs, kProgramTimeoutMs, 1000);
+  const auto started = Clock::now();
+  EXPECT_FALSE(fetch.Send(HeaderBlockFor(server.Address("/yz/0113.txt"))));
+  EXPECT_EQ(fetch.ReadAll(), "");
+  const auto waited = Clock::now() - started;
+  EXPECT_GE(waited, milliseconds(900));
+  EXPECT_LT(waited, milliseconds(kProgramTimeoutMs - 3000));
+  EXPECT_EQ(server.Connections(), 1);
+}
+
+// Each of these would reach 127.0.0.1, or another host, if it were pasted
+// into an address.
+struct HostCase {
+  const char* name;
+  std::string host;  // PORT stands for the server's port
+};
+
+void PrintTo(const HostCase& c, std::ostream* out) { *out << c.name; }
+
+class RejectedHost : public testing::TestWithParam<HostCase> {};
+
+TEST_P(RejectedHost, FailsAsUnresolvedWithoutAnyConnection) {
+  HttpServer server(Answer(HttpResponse(200, "reached")));
+  std::string host = GetParam().host;
+  if (const auto at = host.find("PORT"); at != std::string::npos) host.replace(at, 4, std::to_string(server.port()));
+  Fetch fetch(host, server.port());
+  ASSERT_NE(fetch.request, nullptr);
+  EXPECT_FALSE(fetch.Send(""));
+  EXPECT_EQ(LastErrorCode(), ERROR_INTERNET_NAME_NOT_RESOLVED);
+  EXPECT_EQ(fetch.ReadAll(), "");
+  EXPECT_EQ(server.Connections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, RejectedHost,
+                         testing::Values(HostCase{"user_info", "evil@127.0.0.1"},
+                                         HostCase{"port_then_slash", "127.0.0.1:PORT/"},
+                                         HostCase{"with_port", "127.0.0.1:PORT"},
+                                         HostCase{"port_then_backslash", "127.0.0.1:PORT\\"},
+                                         HostCase{"trailing_space", "127.0.0.1 "},
+                                         HostCase{"trailing_line_break", "127.0.0.1\r\n"},
+                                         HostCase{"bracketed_address", "[::ffff:127.0.0.1]"},
+                                         HostCase{"encoded_colon", "127.0.0.1%3aPORT"},
+                                         HostCase{"empty", ""},
+                                         HostCase{"control_byte", "127.0.0.1\x01"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The rule holds for the handles of a refused name only: a plain name made
+// after one was closed is sent as usual.
+TEST(WinInet, PlainNameAfterARefusedOneIsSent) {
+  HttpServer server(Answer(HttpResponse(200, "reached")));
+  { Fetch refused("127.0.0.1:" + std::to_string(server.port()), server.port()); }
+  Fetch fetch("127.0.0.1", server.port());
+  EXPECT_TRUE(fetch.Send(""));
+  EXPECT_EQ(fetch.ReadAll(), "reached");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "winapi/wininet.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/windows/wide_text.h"
+#include "winapi/windows/internet_dll.h"
+#include "winapi/windows/refused_names.h"
+#include "winapi/windows/wininet_text.h"
+
+using namespace wininet;
+
+namespace {
+
+// Each request stays the one the caller built: no response goes to the
+// user's cache, no cookie is stored or sent, no dialog is shown, and no
+// credentials of the user's are offered to a server that asks for them.
+constexpr DWORD INTERNET_FLAG_NO_COOKIES = 0x00080000;
+constexpr DWORD INTERNET_FLAG_NO_AUTH = 0x00040000;
+constexpr DWORD INTERNET_FLAG_NO_UI = 0x00000200;
+constexpr DWORD kFixedRequestFlags =
+    INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI;
+
+constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+// Held by the system in place of a name that is not a plain host name; names
+// under "invalid" never resolve, should one ever be looked up.
+constexpr wchar_t kStandInServerName[] = L"refused.invalid";
+
+// No exception leaves the layer: a call that cannot finish fails.
+template <class Result, class Work>
+Result Guarded(Result failure, Work work) noexcept {
+  try {
+    return work();
+  } catch (...) {
+    return failure;
+  }
+}
+
+std::wstring Wide(LPCSTR text) { return text == nullptr ? std::wstring() : rt::WideFromCp936(text); }
+
+// The text as the system takes it: null stays null, so an absent text is
+// never mistaken for an empty one.
+const wchar_t* OrNull(LPCSTR original, const std::wstring& wide) { return original == nullptr ? nullptr : wide.c_str(); }
+
+const wchar_t* NullWhenEmpty(const std::wstring& wide) { return wide.empty() ? nullptr : wide.c_str(); }
+
+// The accept types as the system takes them: a null-ended list of wide texts.
+class AcceptTypes {
+ public:
+  explicit AcceptTypes(LPCSTR* types) {
+    if (types == nullptr) return;
+    for (LPCSTR* type = types; *type != nullptr; ++type) texts_.push_back(rt::WideFromCp936(*type));
+    for (const std::wstring& text : texts_) pointers_.push_back(text.c_str());
+    pointers_.push_back(nullptr);
+  }
+  const wchar_t** get() { return pointers_.empty() ? nullptr : pointers_.data(); }
+
+ private:
+  std::vector<std::wstring> texts_;
+  std::vector<const wchar_t*> pointers_;
+};
+
+HINTERNET CloseOnFailure(HINTERNET handle) {
+  if (handle != nullptr) SystemInternetCloseHandle(handle);
+  return nullptr;
+}
+
+}  // namespace
+
+HINTERNET InternetOpenA(LPCSTR agent, DWORD access_type, LPCSTR proxy, LPCSTR proxy_bypass, DWORD flags) {
+  return Guarded<HINTERNET>(nullptr, [&] {
+    const std::wstring wide_agent = Wide(agent), wide_proxy = Wide(proxy), wide_bypass = Wide(proxy_bypass);
+    return SystemInternetOpen(OrNull(agent, wide_agent), access_type, OrNull(proxy, wide_proxy),
+                              OrNull(proxy_bypass, wide_bypass), flags);
+  });
+}
+
+HINTERNET InternetConnectA(HINTERNET session, LPCSTR server_name, INTERNET_PORT port, LPCSTR user_name,
+                           LPCSTR password, DWORD service, DWORD flags, DWORD_PTR context) {
+  return Guarded<HINTERNET>(nullptr, [&]() -> HINTERNET {
+    const bool plain = server_name != nullptr && IsPlainHostName(server_name);
+    const std::wstring name = plain ? rt::WideFromCp936(server_name) : kStandInServerName;
+    const std::wstring user = Wide(user_name), secret = Wide(password);
+    HINTERNET connection = SystemInternetConnect(session, name.c_str(), port, NullWhenEmpty(user),
+                                                 NullWhenEmpty(secret), service, flags, context);
+    if (connection == nullptr || plain) return connection;
+    try {
+      RefusedNames::Instance().AddConnection(session, connection);
+    } catch (...) {
+      return CloseOnFailure(connection);
+    }
+    return connection;
+  });
+}
+
+HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR object_name, LPCSTR version,
+                           LPCSTR referrer, LPCSTR* accept_types, DWORD flags, DWORD_PTR context) {
+  return Guarded<HINTERNET>(nullptr, [&]() -> HINTERNET {
+    const std::wstring wide_verb = Wide(verb), wide_version = Wide(version), wide_referrer = Wide(referrer);
+    const std::wstring target = rt::WideFromCp936(RequestTargetOf(object_name == nullptr ? "" : object_name));
+    AcceptTypes types(accept_types);
+    HINTERNET request = SystemHttpOpenRequest(connection, OrNull(verb, wide_verb), target.c_str(),
+                                              OrNull(version, wide_version), OrNull(referrer, wide_referrer),
+                                              types.get(), flags | kFixedRequestFlags, context);
+    if (request == nullptr) return nullptr;
+    try {
+      RefusedNames::Instance().AddRequestIfRefused(connection, request);
+    } catch (...) {
+      return CloseOnFailure(request);
+    }
+    return request;
+  });
+}
+
+BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buffer_length) {
+  return SystemInternetSetOption(handle, option, buffer, buffer_length) ? TRUE_ : FALSE_;
+}
+
+BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headers_length, LPVOID optional,
+                      DWORD optional_length) {
+  return Guarded<BOOL>(FALSE_, [&]() -> BOOL {
+    if (RefusedNames::Instance().IsRefused(request)) {
+      SetLastErrorCode(ERROR_INTERNET_NAME_NOT_RESOLVED);
+      return FALSE_;
+    }
+    const std::wstring block = rt::WideFromCp936(HeaderBlockOf(headers, headers_length));
+    const bool sent = SystemHttpSendRequest(request, NullWhenEmpty(block), static_cast<DWORD>(block.size()),
+                                            optional, optional_length);
+    return sent ? TRUE_ : FALSE_;
+  });
+}
+
+BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read) {
+  if (bytes_read == nullptr) return FALSE_;
+  *bytes_read = 0;
+  return Guarded<BOOL>(FALSE_, [&]() -> BOOL {
+    if (RefusedNames::Instance().IsRefused(file)) {
+      SetLastErrorCode(ERROR_INTERNET_NAME_NOT_RESOLVED);
+      return FALSE_;
+    }
+    return SystemInternetReadFile(file, buffer, bytes_to_read, bytes_read) ? TRUE_ : FALSE_;
+  });
+}
+
+BOOL InternetCloseHandle(HINTERNET handle) {
+  RefusedNames::Instance().Forget(handle);
+  return SystemInternetCloseHandle(handle) ? TRUE_ : FALSE_;
+}
