@@ -126,14 +126,19 @@ class Session:
         environment names the prefix."""
         return bool(self.processes())
 
-    def processes(self):
+    def processes(self, named=""):
+        """Ids of the processes of this prefix (whose environment names it),
+        those whose command line holds `named` if given."""
         marker = b"\0WINEPREFIX=" + os.fsencode(self.prefix) + b"\0"
         found = []
         for entry in os.listdir("/proc"):
             if entry.isdigit() and int(entry) != os.getpid():
                 try:
                     with open(f"/proc/{entry}/environ", "rb") as f:
-                        if marker in b"\0" + f.read():
+                        if marker not in b"\0" + f.read():
+                            continue
+                    with open(f"/proc/{entry}/cmdline", "rb") as f:
+                        if named.encode().lower() in f.read().lower():
                             found.append(int(entry))
                 except OSError:
                     pass

@@ -121,10 +121,22 @@ class WinProgram:
         self._stderr = open(os.path.join(self.root, "stderr.txt"), "wb")
         # Started from another folder than its own: the program finds itself.
         self.process = self.session.start("wine", self.path, cwd=self.root, stderr=self._stderr)
+        self.ended_at = None
+        self._waiter = threading.Thread(target=self._note_end, daemon=True)
+        self._waiter.start()
         return self
 
+    def _note_end(self):
+        self.process.wait()
+        self.ended_at = time.monotonic()
+
     def wait(self, timeout=30):
-        return self.process.wait(timeout)
+        """The exit status (0, or 255 for -1); the moment of the end is kept
+        in `ended_at`."""
+        self._waiter.join(timeout)
+        if self._waiter.is_alive():
+            raise subprocess.TimeoutExpired(self.path, timeout)
+        return self.process.returncode
 
     def running(self):
         return self.process is not None and self.process.poll() is None
@@ -183,10 +195,10 @@ class WinProgram:
         with open(self.opened_path + ".count") as f:
             return int(f.read())
 
-    def settle(self):
-        """Waits until every process of the session has ended (a browser the
-        program started included)."""
-        return self.session.wait_idle(30)
+    def browser_done(self, timeout=20.0):
+        """Waits until no Wine browser started by the program runs any more:
+        what it hands on to the desktop has been handed on then."""
+        return wait_until(lambda: not self.session.processes("winebrowser"), timeout, 0.1)
 
     def screenshot(self, name):
         os.makedirs(SHOTS, exist_ok=True)
