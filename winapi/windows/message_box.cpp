@@ -10,5 +10,7 @@ int MessageBoxTimeoutA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD 
   // bar is empty instead.
   const std::wstring wide_text = rt::WideFromCp936(text == nullptr ? "" : text);
   const std::wstring wide_caption = rt::WideFromCp936(caption == nullptr ? "" : caption);
-  return user32::ShowTimedBox(owner, wide_text, wide_caption, type, language, milliseconds);
+  const int result = user32::ShowTimedBox(owner, wide_text, wide_caption, type, language, milliseconds);
+  // Closed by its close button or Escape, a box with one OK button answers OK.
+  return result == IDTIMEOUT ? IDTIMEOUT : IDOK;
 }

@@ -23,8 +23,9 @@ constexpr wchar_t kDialogClass[] = L"#32770";
 // on screen, so a slow start does not shorten the time to read it.
 struct TimedBox {
   ULONGLONG limit_ms;
-  ULONGLONG seen_at = 0;
   TimedBox* outer;  // the box this one was shown over, if any
+  UINT_PTR timer = 0;
+  ULONGLONG seen_at = 0;
 };
 
 thread_local TimedBox* current_box = nullptr;
@@ -54,7 +55,8 @@ void KeepInFront(HWND box) {
 // Dispatched by the box's own modal loop.
 void CALLBACK LookAtBox(HWND, UINT, UINT_PTR timer, DWORD) {
   TimedBox* shown = current_box;
-  const HWND box = shown == nullptr ? nullptr : BoxOnScreen();
+  if (shown == nullptr || shown->timer != timer) return;  // an outer box's timer waits for its own box
+  const HWND box = BoxOnScreen();
   if (box == nullptr) return;
   const ULONGLONG now = GetTickCount64();
   if (shown->seen_at == 0) {
@@ -72,12 +74,12 @@ int ShowTimedBox(void* owner, const std::wstring& text, const std::wstring& capt
                  std::uint16_t language, std::uint32_t milliseconds) {
   static const auto message_box =
       reinterpret_cast<MessageBoxTimeoutW>(rt::FunctionByName("user32.dll", "MessageBoxTimeoutW"));
-  TimedBox shown{milliseconds + kGraceMs, 0, current_box};
+  TimedBox shown{milliseconds + kGraceMs, current_box};
   current_box = &shown;
-  const UINT_PTR timer = SetTimer(nullptr, 0, kLookEveryMs, &LookAtBox);
+  shown.timer = SetTimer(nullptr, 0, kLookEveryMs, &LookAtBox);
   const int result = message_box(static_cast<HWND>(owner), text.c_str(), caption.c_str(),
                                  type | MB_SETFOREGROUND | MB_TOPMOST, language, milliseconds);
-  if (timer != 0) KillTimer(nullptr, timer);
+  if (shown.timer != 0) KillTimer(nullptr, shown.timer);
   current_box = shown.outer;
   return result;
 }

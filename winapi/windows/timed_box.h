@@ -1,7 +1,8 @@
 #pragma once
 // The system's own message box with a time-out, kept in front of every other
 // window. Where the system lets the time pass without closing it (Wine's box
-// has no time-out), the box is ended here a little after its time.
+// has no time-out), the box is ended here a little after its time, counted
+// from when it is first on screen.
 #include <cstdint>
 #include <string>
 

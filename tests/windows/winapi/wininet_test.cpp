@@ -188,6 +188,20 @@ TEST(WinInet, SilentServerIsLeftAfterTheReceiveTimeout) {
   EXPECT_EQ(server.Connections(), 1);
 }
 
+// A body that stops coming ends the read after the receive time-out, with
+// the bytes that came before it.
+TEST(WinInet, StalledBodyEndsTheReadAfterTheReceiveTimeout) {
+  HttpServer server([](const std::string&, int) {
+    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nbegun"};
+  });
+  Fetch fetch("127.0.0.1", server.port(), "/yz/zxb.txt");
+  fetch.SetTimeouts(kProgramTimeoutMs, kProgramTimeoutMs, 1000);
+  const auto started = Clock::now();
+  EXPECT_TRUE(fetch.Send(HeaderBlockFor(server.Address("/yz/zxb.txt"))));
+  EXPECT_EQ(fetch.ReadAll(), "begun");
+  EXPECT_LT(Clock::now() - started, milliseconds(kProgramTimeoutMs - 3000));
+}
+
 // Each of these would reach 127.0.0.1, or another host, if it were pasted
 // into an address.
 struct HostCase {
