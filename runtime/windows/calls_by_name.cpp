@@ -16,8 +16,8 @@ namespace rt {
 namespace {
 
 // Every system library the program calls into by name.
-constexpr std::array<std::string_view, 6> kSystemLibraries = {"wininet.dll", "user32.dll", "shell32.dll",
-                                                              "kernel32.dll", "ole32.dll",  "oleacc.dll"};
+constexpr std::array<std::string_view, 7> kSystemLibraries = {
+    "wininet.dll", "user32.dll", "shell32.dll", "kernel32.dll", "ole32.dll", "oleacc.dll", "comctl32.dll"};
 
 struct LibraryFreer {
   void operator()(HMODULE module) const { FreeLibrary(module); }

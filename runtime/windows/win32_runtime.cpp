@@ -53,9 +53,15 @@ void MakeExecutableDirectoryCurrent() {
   SetCurrentDirectoryW(WidePath(directory).c_str());
 }
 
+// Called by name, not imported: the common controls are no known system
+// library, so an import would be looked for beside the executable first,
+// before the search could be restricted.
 void InitialiseCommonControls() {
+  using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto initialise =
+      reinterpret_cast<InitCommonControlsExFunction>(FunctionByName("comctl32.dll", "InitCommonControlsEx"));
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&classes);
+  initialise(&classes);
 }
 
 void DestroyRemainingWindows() {

@@ -1,5 +1,6 @@
 #include "runtime/windows/window_builder.h"
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -27,6 +28,7 @@ constexpr int kFirstControlId = 1000;
 
 // What a window keeps for the life of its controls.
 struct WindowState {
+  SIZE outer;
   std::deque<std::wstring> control_names;  // a deque never moves what it holds
   HWND focus_before_deactivation = nullptr;
 };
@@ -58,8 +60,20 @@ LRESULT ColourStaticControl(HWND window, HDC dc, HWND control) {
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
+// The system holds a window to a little more than the screen; the described
+// size is the window's size on any screen, so it may hang off the edges.
+void AllowTheDescribedSize(HWND window, MINMAXINFO& limits) {
+  const WindowState* state = StateOf(window);
+  if (state == nullptr) return;
+  limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, state->outer.cx);
+  limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, state->outer.cy);
+}
+
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_GETMINMAXINFO:
+      AllowTheDescribedSize(window, *reinterpret_cast<MINMAXINFO*>(lparam));
+      return 0;
     case WM_CTLCOLORSTATIC:
       return ColourStaticControl(window, reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
     case WM_COMMAND:
@@ -114,12 +128,24 @@ bool RegisterWindowClass() {
   return registered;
 }
 
+Point StartPosition(const WindowDescription& description) {
+  return CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), description.outer_width,
+                       description.outer_height);
+}
+
 HWND CreateTopLevel(const WindowDescription& description) {
-  const Point origin = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                     description.outer_width, description.outer_height);
+  const Point origin = StartPosition(description);
   return CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, WideFromCp936(description.title).c_str(), kWindowStyle,
                          origin.x, origin.y, description.outer_width, description.outer_height, nullptr, nullptr,
                          GetModuleHandleW(nullptr), nullptr);
+}
+
+// Creation held the window to the system's limit; now that the window knows
+// its own size, it takes it whole.
+void TakeTheDescribedSize(HWND window, const WindowDescription& description) {
+  const Point origin = StartPosition(description);
+  SetWindowPos(window, nullptr, origin.x, origin.y, description.outer_width, description.outer_height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FinishControl(HWND control, WindowState& state, const char* name) {
@@ -148,9 +174,11 @@ void AddControls(HWND window, const WindowDescription& description) {
 HWND BuildWindow(const WindowDescription& description) {
   if (!RegisterWindowClass()) FatalError("无法创建窗口。");
   auto state = std::make_unique<WindowState>();
+  state->outer = {description.outer_width, description.outer_height};
   HWND window = CreateTopLevel(description);
   if (window == nullptr) FatalError("无法创建窗口。");
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+  TakeTheDescribedSize(window, description);
   AddControls(window, description);
   return window;
 }

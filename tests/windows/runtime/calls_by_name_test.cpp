@@ -60,7 +60,7 @@ class CallsByName : public testing::Test {
 
 TEST(SystemLibraries, AreKnownByNameWhateverTheCase) {
   for (const char* name : {"wininet.dll", "WININET.DLL", "User32.dll", "shell32.dll", "kernel32.dll", "ole32.dll",
-                           "oleacc.dll"})
+                           "oleacc.dll", "comctl32.dll"})
     EXPECT_TRUE(rt::IsSystemLibrary(name)) << name;
   for (const char* name : {"SkinH_EL.dll", "wininet", "wininet.dll.dll", "xwininet.dll", ""})
     EXPECT_FALSE(rt::IsSystemLibrary(name)) << name;

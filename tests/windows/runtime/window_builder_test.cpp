@@ -105,6 +105,24 @@ TEST_F(BuiltWindow, HasTheOuterSizeAndPlaceOfTheDescriptionAndStaysHidden) {
   EXPECT_EQ(TextOf(window_), L"青砖夜航修改器");
 }
 
+// As the program's window on a screen of 1024 x 768: partly off the screen,
+// its size whole.
+TEST(BuildWindow, KeepsItsSizeAndANegativeOriginWhenLargerThanTheScreen) {
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+  rt::WindowDescription description = MainWindowLike();
+  description.outer_width = screen_width + 22;
+  description.outer_height = screen_height + 50;
+  HWND window = rt::BuildWindow(description);
+  RECT outer;
+  GetWindowRect(window, &outer);
+  DestroyWindow(window);
+  EXPECT_EQ(outer.left, -11);
+  EXPECT_EQ(outer.top, -25);
+  EXPECT_EQ(outer.right - outer.left, screen_width + 22);
+  EXPECT_EQ(outer.bottom - outer.top, screen_height + 50);
+}
+
 TEST_F(BuiltWindow, HasAFixedFrameWithOnlyTheCloseButtonAndNoOwner) {
   const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
   EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
