@@ -1,39 +1,36 @@
 // The kit's one exported function, Windows half. The skin is read and checked
-// with the same format code as on Linux and kept for the life of the library;
-// a later call replaces it, and unloading the library frees it.
+// with the same format code as on Linux, made ready for GDI, and put on every
+// window of the calling thread, present and future; a later call replaces it,
+// and unloading the library takes it off again.
 #include <windows.h>
 
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <utility>
 
 #include "kit/skin_reader.h"
+#include "kit/windows/skin_session.h"
 
 namespace {
 
 enum AttachResult : int { kFailed = -1, kRejected = 0, kApplied = 1 };
 
-std::unique_ptr<kit::Skin>& CurrentSkin() {
-  static std::unique_ptr<kit::Skin> skin;
-  return skin;
-}
-
 int Attach(const void* data, std::size_t size) {
   kit::ReadResult read = kit::ReadSkin(data, size);
   if (!read.ok()) return kRejected;
-  CurrentSkin() = std::make_unique<kit::Skin>(std::move(read.skin));
-  return kApplied;
+  std::unique_ptr<kit::SkinLook> look = kit::SkinLook::Make(std::move(read.skin));
+  if (!look) return kFailed;
+  return kit::PutOnLook(std::move(look)) ? kApplied : kFailed;
 }
 
 }  // namespace
 
 // `text` and the three integers are reserved: any value is accepted and none
 // changes what is applied. The skin's bytes are read during the call only.
-// Returns 1 when the skin was taken, 0 when it was rejected (null data, a
+// Returns 1 when the skin was put on, 0 when it was rejected (null data, a
 // size of 0 or less, or bytes that are not a well-formed skin) and -1 when a
-// well-formed skin could not be kept (out of memory); after 0 or -1 the skin
-// taken before, if any, stays on.
+// well-formed skin could not be put on (out of memory or of GDI objects); after
+// 0 or -1 the skin put on before, if any, stays on.
 extern "C" int WINAPI SkinH_AttachRes(const void* data, int size, const char* /*text*/, int /*a*/, int /*b*/,
                                       int /*c*/) noexcept {
   if (data == nullptr || size <= 0) return kRejected;
@@ -42,4 +39,17 @@ extern "C" int WINAPI SkinH_AttachRes(const void* data, int size, const char* /*
   } catch (...) {
     return kFailed;
   }
+}
+
+// Unloaded by FreeLibrary (`reserved` null), the kit leaves nothing behind
+// that would call into it or outlive it: hook, subclasses, GDI objects. At
+// process exit the system takes everything anyway, and the windows may be gone.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) noexcept {
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+    try {
+      kit::TakeOffLook();
+    } catch (...) {
+    }
+  }
+  return TRUE;
 }

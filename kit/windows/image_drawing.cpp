@@ -1,0 +1,73 @@
+#include "kit/windows/image_drawing.h"
+
+#include <algorithm>
+
+namespace kit {
+namespace {
+
+struct Part {
+  int x, y, width, height;
+};
+
+void Blend(HDC dc, const Part& to, HDC source, const Part& from) {
+  if (to.width <= 0 || to.height <= 0 || from.width <= 0 || from.height <= 0) return;
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  AlphaBlend(dc, to.x, to.y, to.width, to.height, source, from.x, from.y, from.width, from.height, blend);
+}
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+}  // namespace
+
+void DrawStretched(HDC dc, const RECT& target, const DecodedImage& image) {
+  MemoryDc source(dc, image.bitmap.get());
+  Blend(dc, {target.left, target.top, Width(target), Height(target)}, source.get(), {0, 0, image.width, image.height});
+}
+
+void DrawTiled(HDC dc, const RECT& target, const DecodedImage& image) {
+  MemoryDc source(dc, image.bitmap.get());
+  for (int y = target.top; y < target.bottom; y += image.height)
+    for (int x = target.left; x < target.right; x += image.width) {
+      const int width = std::min(image.width, static_cast<int>(target.right) - x);
+      const int height = std::min(image.height, static_cast<int>(target.bottom) - y);
+      Blend(dc, {x, y, width, height}, source.get(), {0, 0, width, height});
+    }
+}
+
+void DrawAlongBottom(HDC dc, const RECT& target, const DecodedImage& image) {
+  RECT strip = target;
+  strip.top = std::max(target.top, target.bottom - image.height);
+  MemoryDc source(dc, image.bitmap.get());
+  const int top_cut = image.height - Height(strip);
+  for (int x = strip.left; x < strip.right; x += image.width) {
+    const int width = std::min(image.width, static_cast<int>(strip.right) - x);
+    Blend(dc, {x, strip.top, width, Height(strip)}, source.get(), {0, top_cut, width, Height(strip)});
+  }
+}
+
+void DrawNineSlice(HDC dc, const RECT& target, const DecodedImage& image, int slice) {
+  const int s = std::max(0, std::min({slice, image.width / 2, image.height / 2, Width(target) / 2, Height(target) / 2}));
+  const int image_middle_w = image.width - 2 * s, image_middle_h = image.height - 2 * s;
+  const int target_middle_w = Width(target) - 2 * s, target_middle_h = Height(target) - 2 * s;
+  const int from_x[3] = {0, s, image.width - s}, from_w[3] = {s, image_middle_w, s};
+  const int from_y[3] = {0, s, image.height - s}, from_h[3] = {s, image_middle_h, s};
+  const int to_x[3] = {static_cast<int>(target.left), static_cast<int>(target.left) + s, static_cast<int>(target.right) - s};
+  const int to_w[3] = {s, target_middle_w, s};
+  const int to_y[3] = {static_cast<int>(target.top), static_cast<int>(target.top) + s, static_cast<int>(target.bottom) - s};
+  const int to_h[3] = {s, target_middle_h, s};
+  MemoryDc source(dc, image.bitmap.get());
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column)
+      Blend(dc, {to_x[column], to_y[row], to_w[column], to_h[row]}, source.get(),
+            {from_x[column], from_y[row], from_w[column], from_h[row]});
+}
+
+void DrawCentred(HDC dc, const RECT& target, const DecodedImage& image, int size) {
+  const int x = target.left + (Width(target) - size) / 2;
+  const int y = target.top + (Height(target) - size) / 2;
+  MemoryDc source(dc, image.bitmap.get());
+  Blend(dc, {x, y, size, size}, source.get(), {0, 0, image.width, image.height});
+}
+
+}  // namespace kit

@@ -1,0 +1,20 @@
+#pragma once
+// Drawing a skin's pictures with their transparency: stretched, tiled, or as
+// a nine-slice face (corners kept, edges and middle stretched), the way the
+// Linux half's style sheet places them.
+#include <windows.h>
+
+#include "kit/windows/png_image.h"
+
+namespace kit {
+
+void DrawStretched(HDC dc, const RECT& target, const DecodedImage& image);
+void DrawTiled(HDC dc, const RECT& target, const DecodedImage& image);
+// Repeated left to right along the bottom edge of `target`, at its own height.
+void DrawAlongBottom(HDC dc, const RECT& target, const DecodedImage& image);
+// `slice` pixels of each edge are the frame; the middle fills the rest.
+void DrawNineSlice(HDC dc, const RECT& target, const DecodedImage& image, int slice);
+// The image at its own size, centred in `target` scaled to `size` pixels.
+void DrawCentred(HDC dc, const RECT& target, const DecodedImage& image, int size);
+
+}  // namespace kit

@@ -1,0 +1,73 @@
+#include "kit/windows/skin_font.h"
+
+#include <string>
+#include <vector>
+
+#include "runtime/windows/wide_text.h"
+
+namespace kit {
+namespace {
+
+std::vector<std::string> SplitFamilies(const std::string& families) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= families.size()) {
+    std::size_t end = families.find(',', start);
+    if (end == std::string::npos) end = families.size();
+    std::string name = families.substr(start, end - start);
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (!name.empty()) names.push_back(name);
+    start = end + 1;
+  }
+  return names;
+}
+
+int CALLBACK NoteFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool FamilyInstalled(HDC screen, const std::wstring& family) {
+  if (family.empty() || family.size() >= LF_FACESIZE) return false;
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  family.copy(wanted.lfFaceName, family.size());
+  bool found = false;
+  EnumFontFamiliesExW(screen, &wanted, NoteFound, reinterpret_cast<LPARAM>(&found), 0);
+  return found;
+}
+
+// The system's own GUI face stands in for a generic family or for none found.
+std::wstring SystemFace() {
+  LOGFONTW system{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(system), &system);
+  return system.lfFaceName;
+}
+
+std::wstring ChooseFace(HDC screen, const std::string& families) {
+  for (const std::string& name : SplitFamilies(families)) {
+    if (name == "sans-serif" || name == "serif" || name == "monospace") return SystemFace();
+    std::wstring wide = rt::WideFromUtf8(name);
+    if (FamilyInstalled(screen, wide)) return wide;
+  }
+  return SystemFace();
+}
+
+}  // namespace
+
+FontHandle MakeSkinFont(const FontSpec& spec) {
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return nullptr;
+  LOGFONTW font{};
+  font.lfHeight = -MulDiv(spec.size_tenths, GetDeviceCaps(screen, LOGPIXELSY), 720);
+  font.lfWeight = spec.weight;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = DEFAULT_QUALITY;
+  const std::wstring face = ChooseFace(screen, spec.families);
+  ReleaseDC(nullptr, screen);
+  face.copy(font.lfFaceName, LF_FACESIZE - 1);
+  return FontHandle(CreateFontIndirectW(&font));
+}
+
+}  // namespace kit

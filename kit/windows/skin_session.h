@@ -1,0 +1,30 @@
+#pragma once
+// The skin on the process's windows: the look in use, the windows dressed
+// with it, and the hook that dresses each new window as it is made. All of it
+// lives on the thread that attached the skin, the GUI thread.
+#include <windows.h>
+
+#include <memory>
+
+#include "kit/windows/skin_look.h"
+#include "kit/windows/window_kind.h"
+
+namespace kit {
+
+struct DressedWindow {
+  WindowKind kind = WindowKind::None;
+  bool hot = false;  // the pointer is over it
+};
+
+// Puts `look` on every window of this thread, present and future, in place
+// of the look before; false (nothing changed) when the hook cannot be set.
+bool PutOnLook(std::unique_ptr<SkinLook> look);
+
+// Takes the look off every window and frees it; the hook goes too.
+void TakeOffLook();
+
+const SkinLook* CurrentLook();
+DressedWindow* FindDressed(HWND window);
+void ForgetDressed(HWND window);
+
+}  // namespace kit

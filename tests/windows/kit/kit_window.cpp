@@ -1,0 +1,97 @@
+#include "kit_window.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "runtime/windows/wide_text.h"
+
+namespace kit_test {
+namespace {
+
+LRESULT CALLBACK RowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CTLCOLORSTATIC) {  // the program's label: red on the face colour
+    HDC dc = reinterpret_cast<HDC>(wparam);
+    SetTextColor(dc, RGB(255, 0, 0));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+const wchar_t* RowClass() {
+  static const ATOM atom = [] {
+    WNDCLASSW row{};
+    row.lpfnWndProc = RowProc;
+    row.hInstance = GetModuleHandleW(nullptr);
+    row.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    row.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    row.lpszClassName = L"KitTestRow";
+    return RegisterClassW(&row);
+  }();
+  return atom != 0 ? L"KitTestRow" : nullptr;
+}
+
+HWND Child(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style, int x, int width, int id) {
+  return CreateWindowExW(0, window_class, text, WS_CHILD | WS_VISIBLE | style, x, 40, width, 24, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
+
+BottomRow MakeBottomRow() {
+  BottomRow row;
+  row.window = CreateWindowExW(0, RowClass(), L"kit test", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10,
+                               10, 520, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  row.button = Child(row.window, L"BUTTON", L"按钮1", BS_PUSHBUTTON | WS_TABSTOP, 8, 72, 1);
+  row.check_box = Child(row.window, L"BUTTON", L"选择框1", BS_AUTOCHECKBOX | WS_TABSTOP, 90, 96, 2);
+  row.label = Child(row.window, L"STATIC", L"辅助承诺：永久免费", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 200, 264, 3);
+  UpdateWindow(row.window);
+  PumpMessages();
+  return row;
+}
+
+void PumpMessages() {
+  for (int round = 0; round < 3; ++round) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(20);
+  }
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {
+  std::ifstream file(path.c_str(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::wstring UnixPath(const char* path) {
+  std::wstring wide = L"Z:" + rt::WideFromUtf8(path);
+  for (wchar_t& c : wide)
+    if (c == L'/') c = L'\\';
+  return wide;
+}
+
+COLORREF PixelAt(HWND window, int x, int y) {
+  HDC dc = GetDC(window);
+  const COLORREF colour = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return colour;
+}
+
+int CountRedPixels(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  HDC dc = GetDC(window);
+  int count = 0;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) {
+      const COLORREF pixel = GetPixel(dc, x, y);
+      count += GetRValue(pixel) > 180 && GetGValue(pixel) < 100 && GetBValue(pixel) < 100 ? 1 : 0;
+    }
+  ReleaseDC(window, dc);
+  return count;
+}
+
+}  // namespace kit_test
