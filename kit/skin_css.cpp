@@ -1,5 +1,6 @@
 #include "kit/skin_css.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 
@@ -53,6 +54,14 @@ class Sheet {
   const std::string& image_base_;
   std::string text_;
 };
+
+// Room for a button's border above and below its caption; see Buttons.
+constexpr int kThickestButtonBorder = 4;
+
+// A check box's mark and the gap before its caption take 16 pixels, as a
+// 13-pixel mark and a 3-pixel gap do: the row's narrowest check boxes have
+// no pixel more for their captions. A larger mark narrows the gap.
+int CheckGap(int mark_size) { return std::clamp(16 - mark_size, 1, 3); }
 
 std::string Decl(std::string_view property, const std::string& value) { return std::string(property) + ": " + value; }
 
@@ -126,9 +135,13 @@ void Buttons(Sheet& s) {
     s.Rule("button:active, button:checked", {Decl("color", s.Colour("button.fg-pressed"))});
     return;
   }
+  // The frame is drawn at the slice's full width, but the border that takes
+  // room from the caption stays thin: a 24-pixel button holds a 15-pixel line
+  // of text only with at most 4 pixels above and below it.
   s.Rule("button", {common, "border-style: solid", "border-color: transparent",
-                    "border-width: " + std::to_string(slice) + "px", "border-radius: 0",
-                    "border-image-slice: " + std::to_string(slice), "border-image-width: 1",
+                    "border-width: " + std::to_string(std::min(slice, kThickestButtonBorder)) + "px",
+                    "border-radius: 0", "border-image-slice: " + std::to_string(slice),
+                    "border-image-width: " + std::to_string(slice) + "px",
                     "border-image-repeat: stretch", "background-color: transparent", Face(s, "button", "button"),
                     "background-size: 100% 100%", "background-origin: padding-box", "background-clip: padding-box",
                     "background-repeat: no-repeat"});
@@ -144,12 +157,14 @@ void CheckBoxes(Sheet& s) {
   s.Rule("checkbutton, checkbutton:backdrop",
          {Decl("color", s.Colour("check.fg")), "text-shadow: none", "outline-style: dotted", "outline-width: 1px",
           "outline-offset: 0", Decl("outline-color", s.Colour("focus"))});
+  s.Rule("checkbutton label", {"margin: 0", "padding: 0"});
   if (!s.HasImage("check")) return;
   const std::string size = s.Px("check.size");
   s.Rule("checkbutton check, checkbutton check:backdrop",
          {"-gtk-icon-source: none", "-gtk-icon-shadow: none", "box-shadow: none", "border-style: none",
           "border-width: 0", "border-image: none", "border-radius: 0", Decl("min-width", size),
-          Decl("min-height", size), "margin: 0 4px 0 1px", "padding: 0", "background-color: transparent",
+          Decl("min-height", size), "margin: 0 " + std::to_string(CheckGap(Metric(s.skin(), "check.size"))) + "px 0 0",
+          "padding: 0", "background-color: transparent",
           Decl("background-image", s.Url("check")), Decl("background-size", size + " " + size),
           "background-repeat: no-repeat", "background-position: center", "transition: none"});
   s.Rule("checkbutton:hover check", {Decl("background-image", s.UrlOr("check.hover", "check"))});

@@ -14,10 +14,17 @@ constexpr const char kDefaultCss[] = R"css(
 .qz-titlebar .title { font-weight: bold; font-size: 9pt; }
 .qz-titlebar .titlebutton { min-height: 20px; min-width: 20px; padding: 2px; margin: 0 1px; }
 .qz-client { background-color: @theme_bg_color; }
-.qz-client, .qz-client label, .qz-client button, .qz-client checkbutton { font-size: 9pt; }
-.qz-button { padding: 0 2px; min-height: 0; min-width: 0; }
+/* The row of controls was laid out for a 12-pixel font (9 pt at 96 dpi), a
+   13-pixel check box close to its caption and thin button borders: with
+   anything larger a caption no longer fits its fixed rectangle. A Chinese
+   font's own Latin letters and digits are as narrow as that layout expects. */
+.qz-client, .qz-client label, .qz-client button, .qz-client checkbutton {
+  font-family: "WenQuanYi Micro Hei", "Noto Sans CJK SC", sans-serif; font-size: 9pt;
+}
+.qz-button { padding: 0 2px; border-width: 1px; min-height: 0; min-width: 0; }
 .qz-checkbox { padding: 0; min-height: 0; }
-.qz-checkbox check { margin: 0 3px 0 0; }
+.qz-checkbox check { min-width: 11px; min-height: 11px; border-width: 1px; margin: 0 3px 0 0; padding: 0; }
+.qz-checkbox label, .qz-button label { margin: 0; padding: 0; }
 .qz-label { color: #ff0000; background-color: @theme_bg_color; padding: 0; }
 )css";
 

@@ -15,6 +15,8 @@ namespace {
 // Text sizes 0..4 of the old browser's scale, applied to text only.
 constexpr std::array<double, 5> kTextScale = {0.7, 0.85, 1.0, 1.15, 1.3};
 
+constexpr const char* kUndeclaredPageEncoding = "GBK";
+
 bool IsWebAddress(const char* uri) {
   return uri != nullptr &&
          (g_ascii_strncasecmp(uri, "http://", 7) == 0 || g_ascii_strncasecmp(uri, "https://", 8) == 0);
@@ -65,6 +67,10 @@ WebBrowser* WebBrowser::Create() {
   g_object_set_data_full(G_OBJECT(view), "qz-web-browser", owned.release(), &WebBrowser::Free);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_zoom_text_only(settings, TRUE);
+  // Game pages often declare no encoding and were written for Chinese systems,
+  // whose browsers read such pages as GBK. A page that declares its encoding,
+  // or starts with a byte order mark, is still read as it says.
+  webkit_settings_set_default_charset(settings, kUndeclaredPageEncoding);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   g_signal_connect(view, "create", G_CALLBACK(OnCreateWindow), browser);
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), browser);

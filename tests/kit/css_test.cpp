@@ -95,6 +95,48 @@ TEST(SkinCss, ClampsMetricsThatWouldBreakTheLayout) {
   EXPECT_NE(kit::BuildSkinCss(skin, "r/").find("min-height: 24px"), std::string::npos);
 }
 
+// The value the rule with exactly these selectors gives a property; "" if none.
+std::string Value(const std::string& css, const std::string& selectors, const std::string& property) {
+  const std::string head = "\n" + selectors + " {\n";
+  const std::size_t open = ("\n" + css).find(head);
+  if (open == std::string::npos) return "";
+  const std::size_t close = css.find('}', open);
+  const std::string body = css.substr(open, close - open);
+  const std::size_t at = body.find("\n  " + property + ": ");
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + property.size() + 5;
+  return body.substr(start, body.find(';', start) - start);
+}
+
+int Pixels(const std::string& value) { return value.ends_with("px") ? std::stoi(value) : -1000; }
+
+// The narrowest check box leaves its caption all but 16 pixels, and a 24-pixel
+// button holds a 15-pixel line: whatever mark size and button frame a skin
+// picks, its mark and gap, and its button borders, stay within that.
+TEST(SkinCss, LeavesTheCaptionsTheirRoom) {
+  for (int mark = 9; mark <= 17; ++mark) {
+    kit::Skin skin = kit_test::SampleSkin();
+    skin.metrics["check.size"] = mark;
+    const std::string css = kit::BuildSkinCss(skin, "r/");
+    const std::string check = "checkbutton check, checkbutton check:backdrop";
+    const std::string margin = Value(css, check, "margin");
+    ASSERT_TRUE(margin.starts_with("0 ") && margin.ends_with("px 0 0")) << margin;
+    const int gap = Pixels(margin.substr(2, margin.size() - 6));
+    const int size = Pixels(Value(css, check, "min-width"));
+    EXPECT_GE(gap, 1) << "mark " << mark;
+    EXPECT_LE(size + gap, 16) << "mark " << mark;
+    EXPECT_EQ(Value(css, "checkbutton label", "margin"), "0");
+  }
+  for (int slice = 1; slice <= 5; ++slice) {
+    kit::Skin skin = kit_test::SampleSkin();
+    skin.metrics["button.slice"] = slice;
+    const std::string css = kit::BuildSkinCss(skin, "r/");
+    EXPECT_LE(Pixels(Value(css, "button", "border-width")), 4) << "slice " << slice;
+    EXPECT_EQ(Value(css, "button", "border-image-width"), std::to_string(slice) + "px") << "the frame is drawn whole";
+    EXPECT_EQ(Value(css, "button", "border-image-slice"), std::to_string(slice));
+  }
+}
+
 TEST(SkinCss, FallsBackToPlainFacesWithoutImages) {
   kit::Skin skin = kit_test::SampleSkin();
   skin.images.clear();
