@@ -1,6 +1,5 @@
 #include "winapi/wininet.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
