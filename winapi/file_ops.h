@@ -1,6 +1,7 @@
 #pragma once
-// File-system operations the core needs, in POSIX terms. Paths are native
-// byte strings.
+// File-system operations the core needs. Paths are byte strings: the native
+// ones on Linux, UTF-8 on Windows (converted to the wide functions' form
+// there, so any character of any install folder works).
 #include <span>
 #include <string>
 
@@ -21,7 +22,8 @@ enum class NewFileOutcome {
 // is readable by all and writable by its owner, within the umask.
 NewFileOutcome WriteNewFileAtomically(const std::string& path, std::span<const unsigned char> bytes);
 
-// Hides the file the way Linux file managers do: its name is listed as a line
+// Hides the file. On Windows its attributes become exactly the hidden one.
+// On Linux, the way file managers there hide it: its name is listed as a line
 // of the `.hidden` file in its directory, which is created if missing. Other
 // lines are kept, and a name already listed is not added again.
 bool MarkHidden(const std::string& path);

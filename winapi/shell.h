@@ -1,10 +1,15 @@
 #pragma once
 #include "winapi/windows_types.h"
 
-// Hands `file` to the desktop with `xdg-open`, started with an argument vector
-// (no shell) and not waited for. Only the verb "open" is known. Returns a value
+// Hands `file` to the desktop. Only the verb "open" is known. Returns a value
 // above 32 on success, as the Windows shell does; SE_ERR_NOASSOC when there is
 // nothing to open it with.
+// - Linux: `xdg-open`, started with an argument vector (no shell) and not
+//   waited for.
+// - Windows: the shell, only for an http or https address, percent-encoded
+//   so that no quote, white space or control byte can add arguments to the
+//   browser's command line; the call has finished when this returns, so the
+//   process may end at once.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT show);
 
