@@ -58,8 +58,11 @@ class UpdateCheck(h.WineTest):
                                       opened=b"http://downloads.example/qz?v=2")),
     ("flag_zero_under_a_western_code_page", case(b"0", b"http://downloads.example/", opened=b"http://downloads.example/",
                                                  locale="en_US.UTF-8")),
+    # The address goes to the shell as fetched, line break included; Wine's
+    # browser hands it on in canonical form: scheme in lower case, the line
+    # break escaped.
     ("flag_with_a_line_break_opens_a_capital_https_page_as_fetched",
-     case(b"1\r\n", b"HTTPS://downloads.example/qz\r\n", opened=b"HTTPS://downloads.example/qz\r\n")),
+     case(b"1\r\n", b"HTTPS://downloads.example/qz\r\n", opened=b"https://downloads.example/qz%0D%0A")),
     ("empty_flag_and_a_file_address_open_nothing", case(b"", b"file:///etc/passwd")),
     ("flag_after_a_space_and_a_program_path_open_nothing", case(b" 1", b"/usr/bin/xterm")),
     ("flag_after_a_byte_order_mark", case(b"\xef\xbb\xbf1", b"")),
