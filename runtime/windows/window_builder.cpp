@@ -10,6 +10,7 @@
 #include "runtime/start_position.h"
 #include "runtime/window_description.h"
 #include "runtime/windows/controls.h"
+#include "runtime/windows/dpi_scale.h"
 #include "runtime/windows/open_windows.h"
 #include "runtime/windows/out_of_memory.h"
 #include "runtime/windows/wide_text.h"
@@ -171,8 +172,9 @@ void AddControls(HWND window, const WindowDescription& description) {
 
 }  // namespace
 
-HWND BuildWindow(const WindowDescription& description) {
+HWND BuildWindow(const WindowDescription& described) {
   if (!RegisterWindowClass()) FatalError("无法创建窗口。");
+  const WindowDescription description = ScaledLayout(described, SystemDpi());
   auto state = std::make_unique<WindowState>();
   state->outer = {description.outer_width, description.outer_height};
   HWND window = CreateTopLevel(description);

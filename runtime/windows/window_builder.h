@@ -9,8 +9,8 @@ namespace rt {
 
 struct WindowDescription;
 
-// The window, unowned, centred on the screen; a window or control that cannot
-// be created is fatal.
+// The window, unowned, centred on the screen, its layout scaled to the
+// system's DPI; a window or control that cannot be created is fatal.
 HWND BuildWindow(const WindowDescription& description);
 
 // Whether `window` is a top-level window built from a description.
