@@ -1,6 +1,7 @@
 #pragma once
 // The application runtime: the services the program's routines stand on. The
-// core sees only this header; everything behind it is GTK and POSIX.
+// core sees only this header; behind it stand GTK and POSIX (linux/) or Win32
+// (windows/).
 #include <string>
 
 #include "runtime/window_description.h"
@@ -34,16 +35,19 @@ void PostQuit(int code);
 // Runs the shutdown steps and ends the process with `exit_code`.
 [[noreturn]] void End(int exit_code);
 
-// The runtime's own error box, then the end with status 255; the exit routine
-// does not run.
+// The runtime's own error box, then the end with -1 (status 255 to a POSIX
+// parent); the exit routine does not run.
 [[noreturn]] void FatalError(const std::string& utf8_message);
 
 // A function of a library called by name. The library is loaded at the first
-// call of one of its functions, the executable's directory first; a library or
-// a function that cannot be found is fatal.
+// call of one of its functions; a library or a function that cannot be found
+// is fatal. Linux: the executable's directory first. Windows: a system library
+// from the system folder only, any other (the skin kit) only from beside the
+// executable, so nothing planted elsewhere is ever loaded.
 void* FunctionByName(const char* library, const char* function);
 
-// The executable's directory, with no trailing slash ("" for the root).
+// The executable's directory, with no trailing separator: "" for the root on
+// Linux, "C:" for a drive's root on Windows, where it is UTF-8.
 std::string ExecutableDirectory();
 
 // Runs `startup`, then the normal end: the process ends with the quit
