@@ -54,7 +54,7 @@ def log(message):
 class Bench:
     def __init__(self, work):
         self.session = WineSession(work)
-        self.site = UpdateSite("127.0.0.1", 8113)
+        self.site = UpdateSite(*update_site_address())
         self.watch = MapWatch()
         self.desktop_kept = False
 
@@ -126,12 +126,26 @@ def command_line(*argv):
         return ""
 
 
-def build_type():
+def cache_value(name, default):
     try:
         with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
-            return next((line.split("=", 1)[1].strip() for line in f if line.startswith("CMAKE_BUILD_TYPE:")), "?")
+            return next((line.split("=", 1)[1].strip() for line in f if line.startswith(name + ":")), default)
     except OSError:
-        return "?"
+        return default
+
+
+def build_type():
+    return cache_value("CMAKE_BUILD_TYPE", "?")
+
+
+def update_site_address():
+    """Where the build sends the update check: it must be loopback, where the
+    benchmark's site listens."""
+    host, _, port = cache_value("QZ_UPDATE_SERVER_HOST", "127.0.0.1:8113").partition(":")
+    if host != "127.0.0.1":
+        raise SystemExit(f"{BUILD} sends its update check to {host}; configure it with the default "
+                         "QZ_UPDATE_SERVER_HOST=127.0.0.1:8113 to benchmark it")
+    return host, int(port or 80)
 
 
 def machine(session):
