@@ -18,6 +18,7 @@ using InternetSetOptionW = BOOL(WINAPI*)(HInternet, DWORD, LPVOID, DWORD);
 using HttpSendRequestW = BOOL(WINAPI*)(HInternet, LPCWSTR, DWORD, LPVOID, DWORD);
 using InternetReadFile = BOOL(WINAPI*)(HInternet, LPVOID, DWORD, LPDWORD);
 using InternetCloseHandle = BOOL(WINAPI*)(HInternet);
+using HttpQueryInfoW = BOOL(WINAPI*)(HInternet, DWORD, LPVOID, LPDWORD, LPDWORD);
 
 template <class Function>
 Function Lookup(const char* name) {
@@ -71,6 +72,16 @@ bool SystemInternetCloseHandle(SystemHandle handle) {
   return close(handle) != FALSE;
 }
 
+bool SystemHttpQueryInfo(SystemHandle request, std::uint32_t info_level, void* buffer, std::uint32_t* length) {
+  static const auto query = Lookup<HttpQueryInfoW>("HttpQueryInfoW");
+  DWORD size = *length;
+  const BOOL ok = query(request, info_level, buffer, &size, nullptr);
+  *length = size;
+  return ok != FALSE;
+}
+
 void SetLastErrorCode(std::uint32_t code) { ::SetLastError(code); }
+
+std::uint32_t LastErrorCode() { return ::GetLastError(); }
 
 }  // namespace wininet

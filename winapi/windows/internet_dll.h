@@ -22,8 +22,11 @@ bool SystemHttpSendRequest(SystemHandle request, const wchar_t* headers, std::ui
 bool SystemInternetReadFile(SystemHandle file, void* buffer, std::uint32_t bytes_to_read,
                             std::uint32_t* bytes_read);
 bool SystemInternetCloseHandle(SystemHandle handle);
+// `length` is in bytes, in and out.
+bool SystemHttpQueryInfo(SystemHandle request, std::uint32_t info_level, void* buffer, std::uint32_t* length);
 
 // The thread's last-error code, as the system's own failures leave it.
 void SetLastErrorCode(std::uint32_t code);
+std::uint32_t LastErrorCode();
 
 }  // namespace wininet

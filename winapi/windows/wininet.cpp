@@ -1,10 +1,14 @@
 #include "winapi/wininet.h"
 
+#include <memory>
+#include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "runtime/windows/wide_text.h"
 #include "winapi/windows/internet_dll.h"
+#include "winapi/windows/redirect_book.h"
+#include "winapi/windows/redirect_follower.h"
 #include "winapi/windows/refused_names.h"
 #include "winapi/windows/wininet_text.h"
 
@@ -18,8 +22,10 @@ namespace {
 constexpr DWORD INTERNET_FLAG_NO_COOKIES = 0x00080000;
 constexpr DWORD INTERNET_FLAG_NO_AUTH = 0x00040000;
 constexpr DWORD INTERNET_FLAG_NO_UI = 0x00000200;
-constexpr DWORD kFixedRequestFlags =
-    INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI;
+// Redirections are followed by the layer, within its bound.
+constexpr DWORD kFixedRequestFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH |
+                                     INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTO_REDIRECT;
+constexpr DWORD INTERNET_FLAG_SECURE = 0x00800000;
 
 constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
 // Held by the system in place of a name that is not a plain host name; names
@@ -44,21 +50,45 @@ const wchar_t* OrNull(LPCSTR original, const std::wstring& wide) { return origin
 
 const wchar_t* NullWhenEmpty(const std::wstring& wide) { return wide.empty() ? nullptr : wide.c_str(); }
 
-// The accept types as the system takes them: a null-ended list of wide texts.
-class AcceptTypes {
- public:
-  explicit AcceptTypes(LPCSTR* types) {
-    if (types == nullptr) return;
-    for (LPCSTR* type = types; *type != nullptr; ++type) texts_.push_back(rt::WideFromCp936(*type));
-    for (const std::wstring& text : texts_) pointers_.push_back(text.c_str());
-    pointers_.push_back(nullptr);
-  }
-  const wchar_t** get() { return pointers_.empty() ? nullptr : pointers_.data(); }
+std::optional<std::wstring> OptionalWide(LPCSTR text) {
+  if (text == nullptr) return std::nullopt;
+  return rt::WideFromCp936(text);
+}
 
- private:
-  std::vector<std::wstring> texts_;
-  std::vector<const wchar_t*> pointers_;
-};
+bool IsTimeout(DWORD option) {
+  return option == INTERNET_OPTION_CONNECT_TIMEOUT || option == INTERNET_OPTION_CONTROL_SEND_TIMEOUT ||
+         option == INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT;
+}
+
+// The request as the core built it, for the hops of its redirections; null
+// for a connection the layer did not make.
+std::shared_ptr<RequestPlan> PlanOf(HINTERNET connection, LPCSTR verb, const std::string& target, LPCSTR version,
+                                    LPCSTR referrer, LPCSTR* accept_types, DWORD flags, DWORD_PTR context) {
+  auto plan = std::make_shared<RequestPlan>();
+  if (!RedirectBook::Instance().FindConnection(connection, plan->session, plan->address)) return nullptr;
+  plan->connection = connection;
+  plan->address.secure = (flags & INTERNET_FLAG_SECURE) != 0;
+  plan->address.port = EffectivePort(plan->address.port, plan->address.secure);
+  plan->address.target = rt::Utf8FromWide(rt::WideFromCp936(target));
+  plan->verb = OptionalWide(verb);
+  plan->version = OptionalWide(version);
+  plan->referrer = OptionalWide(referrer);
+  plan->accept_types = AcceptTypes(accept_types);
+  plan->flags = flags | kFixedRequestFlags;
+  plan->context = context;
+  plan->follows = FollowsRedirections(verb, flags);
+  return plan;
+}
+
+// The handle the reads of the core's request come from; null when nothing
+// is to be read.
+HINTERNET AnswerOf(HINTERNET request) {
+  const std::shared_ptr<RequestPlan> plan = RedirectBook::Instance().FindRequest(request);
+  if (!plan || plan->answer == Answer::Original) return request;
+  if (plan->answer == Answer::Hop) return plan->hop_request.get();
+  SetLastErrorCode(plan->failure);
+  return nullptr;
+}
 
 HINTERNET CloseOnFailure(HINTERNET handle) {
   if (handle != nullptr) SystemInternetCloseHandle(handle);
@@ -83,9 +113,13 @@ HINTERNET InternetConnectA(HINTERNET session, LPCSTR server_name, INTERNET_PORT 
     const std::wstring user = Wide(user_name), secret = Wide(password);
     HINTERNET connection = SystemInternetConnect(session, name.c_str(), port, NullWhenEmpty(user),
                                                  NullWhenEmpty(secret), service, flags, context);
-    if (connection == nullptr || plain) return connection;
+    if (connection == nullptr) return nullptr;
     try {
-      RefusedNames::Instance().AddConnection(session, connection);
+      if (plain) {
+        RedirectBook::Instance().AddConnection(session, connection, server_name, port);
+      } else {
+        RefusedNames::Instance().AddConnection(session, connection);
+      }
     } catch (...) {
       return CloseOnFailure(connection);
     }
@@ -96,24 +130,36 @@ HINTERNET InternetConnectA(HINTERNET session, LPCSTR server_name, INTERNET_PORT 
 HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR object_name, LPCSTR version,
                            LPCSTR referrer, LPCSTR* accept_types, DWORD flags, DWORD_PTR context) {
   return Guarded<HINTERNET>(nullptr, [&]() -> HINTERNET {
+    const std::string target = RequestTargetOf(object_name == nullptr ? "" : object_name);
+    std::shared_ptr<RequestPlan> plan =
+        PlanOf(connection, verb, target, version, referrer, accept_types, flags, context);
     const std::wstring wide_verb = Wide(verb), wide_version = Wide(version), wide_referrer = Wide(referrer);
-    const std::wstring target = rt::WideFromCp936(RequestTargetOf(object_name == nullptr ? "" : object_name));
+    const std::wstring wide_target = rt::WideFromCp936(target);
     AcceptTypes types(accept_types);
-    HINTERNET request = SystemHttpOpenRequest(connection, OrNull(verb, wide_verb), target.c_str(),
+    HINTERNET request = SystemHttpOpenRequest(connection, OrNull(verb, wide_verb), wide_target.c_str(),
                                               OrNull(version, wide_version), OrNull(referrer, wide_referrer),
                                               types.get(), flags | kFixedRequestFlags, context);
     if (request == nullptr) return nullptr;
     try {
       RefusedNames::Instance().AddRequestIfRefused(connection, request);
+      if (plan) RedirectBook::Instance().AddRequest(request, std::move(plan));
     } catch (...) {
+      RefusedNames::Instance().Forget(request);
       return CloseOnFailure(request);
     }
     return request;
   });
 }
 
+// The time-outs are noted too: each hop of a redirection carries them.
 BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buffer_length) {
-  return SystemInternetSetOption(handle, option, buffer, buffer_length) ? TRUE_ : FALSE_;
+  return Guarded<BOOL>(FALSE_, [&]() -> BOOL {
+    if (!SystemInternetSetOption(handle, option, buffer, buffer_length)) return FALSE_;
+    if (IsTimeout(option) && buffer != nullptr && buffer_length == sizeof(DWORD)) {
+      RedirectBook::Instance().NoteTimeout(handle, option, *static_cast<const DWORD*>(buffer));
+    }
+    return TRUE_;
+  });
 }
 
 BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headers_length, LPVOID optional,
@@ -124,6 +170,10 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headers_length, L
       return FALSE_;
     }
     const std::wstring block = rt::WideFromCp936(HeaderBlockOf(headers, headers_length));
+    const std::shared_ptr<RequestPlan> plan = RedirectBook::Instance().FindRequest(request);
+    if (plan && optional == nullptr && optional_length == 0) {
+      return SendFollowingRedirections(request, *plan, block) ? TRUE_ : FALSE_;
+    }
     const bool sent = SystemHttpSendRequest(request, NullWhenEmpty(block), static_cast<DWORD>(block.size()),
                                             optional, optional_length);
     return sent ? TRUE_ : FALSE_;
@@ -138,11 +188,14 @@ BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytes_to_read, LPDWOR
       SetLastErrorCode(ERROR_INTERNET_NAME_NOT_RESOLVED);
       return FALSE_;
     }
-    return SystemInternetReadFile(file, buffer, bytes_to_read, bytes_read) ? TRUE_ : FALSE_;
+    const HINTERNET answer = AnswerOf(file);
+    if (answer == nullptr) return FALSE_;
+    return SystemInternetReadFile(answer, buffer, bytes_to_read, bytes_read) ? TRUE_ : FALSE_;
   });
 }
 
 BOOL InternetCloseHandle(HINTERNET handle) {
   RefusedNames::Instance().Forget(handle);
+  RedirectBook::Instance().Forget(handle);
   return SystemInternetCloseHandle(handle) ? TRUE_ : FALSE_;
 }

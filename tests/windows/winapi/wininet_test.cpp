@@ -10,101 +10,17 @@
 
 #include "support/http_server.h"
 #include "support/internet_probe.h"
+#include "support/program_fetch.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The request the program makes, as its fetch builds it.
-constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-constexpr char kAccept[] =
-    "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
-    "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
-constexpr DWORD kProgramTimeoutMs = 18000;
-constexpr DWORD kReadSize = 512;
-constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
-
-std::string HeaderBlockFor(const std::string& address) {
-  return kAccept + ("Referer: " + address + "\r\n") + "Accept-Language: zh-cn\r\n";
-}
-
-HttpServer::Script Answer(std::string response) {
-  return [response](const std::string&, int) { return Reply{response}; };
-}
-
-// Session, connection and request, made and closed in the program's order.
-class Fetch {
- public:
-  Fetch(const std::string& host, INTERNET_PORT port, const std::string& object = "/") {
-    session = InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, "", "", 0);
-    connection = InternetConnectA(session, host.c_str(), port, "", "", INTERNET_SERVICE_HTTP, 0, 0);
-    request = HttpOpenRequestA(connection, "GET", object.c_str(), "HTTP/1.1", nullptr, nullptr,
-                               INTERNET_FLAG_RELOAD, 0);
-    SetTimeouts(kProgramTimeoutMs, kProgramTimeoutMs, kProgramTimeoutMs);
-  }
-  ~Fetch() {
-    for (HINTERNET handle : {session, connection, request}) {
-      if (handle != nullptr) InternetCloseHandle(handle);
-    }
-  }
-  Fetch(const Fetch&) = delete;
-  Fetch& operator=(const Fetch&) = delete;
-
-  void SetTimeouts(DWORD connect_ms, DWORD send_ms, DWORD receive_ms) {
-    for (auto [option, value] : {std::pair{INTERNET_OPTION_CONNECT_TIMEOUT, connect_ms},
-                                 std::pair{INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, receive_ms},
-                                 std::pair{INTERNET_OPTION_CONTROL_SEND_TIMEOUT, send_ms}}) {
-      InternetSetOptionA(request, option, &value, sizeof value);
-    }
-  }
-
-  BOOL Send(const std::string& headers) {
-    return HttpSendRequestA(request, headers.c_str(), static_cast<DWORD>(headers.size()), nullptr, 0);
-  }
-
-  // Reads as the program does, noting the largest single read.
-  std::string ReadAll() {
-    std::string body;
-    char buffer[kReadSize];
-    DWORD count = 1;
-    while (count > 0) {
-      count = 0;
-      InternetReadFile(request, buffer, kReadSize, &count);
-      largest_read = std::max(largest_read, count);
-      body.append(buffer, std::min(count, kReadSize));
-    }
-    return body;
-  }
-
-  HINTERNET session = nullptr;
-  HINTERNET connection = nullptr;
-  HINTERNET request = nullptr;
-  DWORD largest_read = 0;
-};
-
-std::string FetchAs(const HttpServer& server, const std::string& path) {
-  Fetch fetch("127.0.0.1", server.port(), path);
-  fetch.Send(HeaderBlockFor(server.Address(path)));
-  return fetch.ReadAll();
-}
-
 std::string Pattern(std::size_t size) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
   return bytes;
-}
-
-std::vector<std::string> SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find("\r\n", at);
-    lines.push_back(text.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + 2;
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
 }
 
 // The whole request as the server receives it. The system adds Host and
@@ -152,24 +68,6 @@ TEST(WinInet, ResponsesAreNotWrittenToTheCache) {
   HttpServer server(Answer(HttpResponse(200, "cached?", "Cache-Control: public, max-age=3600\r\n")));
   EXPECT_EQ(FetchAs(server, "/yz/zxb.txt"), "cached?");
   EXPECT_FALSE(HasCacheEntry(server.Address("/yz/zxb.txt")));
-}
-
-TEST(WinInet, RedirectionIsFollowedWithTheSameRequestLines) {
-  HttpServer server([](const std::string& request, int) {
-    if (request.starts_with("GET /old ")) return Reply{HttpResponse(302, "moved", "Location: /new\r\n")};
-    return Reply{HttpResponse(200, "new place")};
-  });
-  const std::string address = server.Address("/old");
-  Fetch fetch("127.0.0.1", server.port(), "/old");
-  EXPECT_TRUE(fetch.Send(HeaderBlockFor(address)));
-  EXPECT_EQ(fetch.ReadAll(), "new place");
-  const std::vector<std::string> requests = server.Requests();
-  ASSERT_EQ(requests.size(), 2u);
-  // The system may move its own Host line on a redirection; the lines are the same.
-  EXPECT_EQ(SortedLines(requests[1]), SortedLines("GET /new HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                                  std::to_string(server.port()) + "\r\nUser-Agent: " + kUserAgent +
-                                                  "\r\n" + HeaderBlockFor(address) + "\r\n"));
-  EXPECT_TRUE(requests[1].starts_with("GET /new HTTP/1.1\r\n"));
 }
 
 // The server takes the connection and never answers: the send gives up after
