@@ -68,7 +68,7 @@ class UpdateCheck(h.WineTest):
     ("flag_after_a_byte_order_mark", case(b"\xef\xbb\xbf1", b"")),
     ("full_width_one_under_a_western_code_page", case("１".encode("gbk"), b"", locale="en_US.UTF-8")),
 ])
-class UpdateTableTest(UpdateCheck):
+class TableTest(UpdateCheck):
     def check(self, case):
         site = self.site(h.update_routes(case["flag"], case["page"]))
         program = self.program(locale=case["locale"])

@@ -5,14 +5,24 @@ server socket folder under TMPDIR, which points into the root.
 
 The player is the Linux end-to-end tests' player (tests/e2e/harness.py): an
 ordinary user whom root becomes with setpriv, or the user running the tests."""
+import importlib.util
 import os
 import shutil
 import subprocess
-import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
-import harness as linux  # noqa: E402  (the shared player, site and X helpers)
+
+def _linux_harness():
+    """tests/e2e/harness.py, loaded by its path: that folder's test modules
+    bear the same names as ours and must not be found in their place."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e", "harness.py")
+    spec = importlib.util.spec_from_file_location("linux_harness", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+linux = _linux_harness()  # the shared player, web site and X helpers
 
 as_player = linux.as_player
 give_to_player = linux.give_to_player
