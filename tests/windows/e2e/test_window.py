@@ -135,6 +135,38 @@ class ControlsTest(h.WineTest):
                 return states
 
 
+def most_common(pixels):
+    return max(set(pixels), key=pixels.count)
+
+
+def near(a, b, tolerance=30):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+class LabelTest(h.WineTest):
+    def test_label_is_red_text_on_the_face_of_the_window(self):
+        """What a person sees of the label: red letters, drawn over the same
+        face as the row around it (no box of another colour)."""
+        self.site(h.update_routes())
+        program = self.program()
+        window = self.start_until_window(program)
+        x, y = window["client"][:2]
+        left, top, width, height = by_text(window, CONTROLS[0][1])["rect"]
+        seen = {}
+
+        def painted():
+            shot = h.linux.Screenshot()
+            label = shot.region(x + left, y + top, width, height)
+            beside = shot.region(x + left - 90, y + top, 80, height)  # the gap after the last check box
+            seen.update(red=sum(map(h.linux.is_red, label)), face=most_common(label), around=most_common(beside))
+            return seen["red"] > 60 and near(seen["face"], seen["around"])
+
+        # The first paint after the window is shown may still be on its way.
+        self.assertTrue(h.wait_until(painted, 5, 0.2),
+                        f"{seen['red']} red pixels in the label (want > 60); its background {seen['face']}, "
+                        f"the face around it {seen['around']}")
+
+
 def press_escape_on(text):
     def action(test, program, window):
         control = by_text(window, text)

@@ -14,7 +14,6 @@ driver is probed.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
