@@ -64,7 +64,8 @@ bool Near(COLORREF a, COLORREF b) {
          off(GetBValue(a), GetBValue(b)) <= 1;
 }
 
-DWORD GdiObjects() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
+// Wine does not count USER objects (always 0); the kit's one, its hook, is
+// also caught there by making a window after the unload.
 DWORD UserObjects() { return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS); }
 
 class KitOnWindow : public testing::Test {
@@ -186,19 +187,29 @@ TEST_F(KitOnWindow, DressedCheckBoxStillTogglesOnAClick) {
   EXPECT_EQ(GetFocus(), row_.check_box);
 }
 
+// The first skin in a process also starts system caches (fonts, the imaging
+// component, the brushes of system colours the plain check box paints with)
+// that stay for the process; a round before the counted one leaves them out.
 TEST_F(KitOnWindow, UnloadingLeavesNoObjectAndThePlainLookBack) {
+  SendMessageW(row_.check_box, BM_SETCHECK, BST_CHECKED, 0);
+  ASSERT_EQ(Attach(skin4_), 1);
   Unload();
-  const DWORD gdi_before = GdiObjects(), user_before = UserObjects();
-  ASSERT_GT(gdi_before, 0u);  // the system counts them at all
-  ASSERT_GT(user_before, 0u);
+  const DWORD gdi_before = kit_test::GdiObjectCount(), user_before = UserObjects();
+  ASSERT_GT(gdi_before, 0u);
   Load();
   ASSERT_EQ(Attach(skin4_), 1);
+  SendMessageW(row_.check_box, BM_SETCHECK, BST_UNCHECKED, 0);
+  PumpMessages();
   SendMessageW(row_.check_box, BM_SETCHECK, BST_CHECKED, 0);
   PumpMessages();
+  ASSERT_GT(kit_test::GdiObjectCount(), gdi_before + 5);  // the skin's pictures and fonts
   Unload();
-  EXPECT_EQ(GdiObjects(), gdi_before);
+  EXPECT_EQ(kit_test::GdiObjectCount(), gdi_before);
   EXPECT_EQ(UserObjects(), user_before);
-  // Painting after the unload runs no code of the kit's: the plain look is back.
+  // A hook or subclass left behind would call into the unloaded library here.
+  HWND later = CreateWindowExW(0, L"BUTTON", L"later", WS_CHILD | WS_VISIBLE, 300, 80, 60, 20, row_.window, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  EXPECT_NE(later, nullptr);
   RedrawWindow(row_.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   PumpMessages();
   EXPECT_EQ(LabelBackground(), GetSysColor(COLOR_BTNFACE));

@@ -1,5 +1,8 @@
 #include "kit_window.h"
 
+#include <winternl.h>
+
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -36,7 +39,40 @@ HWND Child(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD 
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
+// One row of the GDI handle table the process environment block points to;
+// a row in use has a type.
+struct GdiHandleEntry {
+  std::uint64_t object;
+  std::uint32_t owner;
+  std::uint16_t unique;
+  std::uint8_t type, flags;
+  std::uint64_t user;
+};
+static_assert(sizeof(GdiHandleEntry) == 24);
+constexpr std::size_t kGdiTableOffset = 0xF8;  // in the 64-bit process environment block
+constexpr int kGdiTableRows = 65536;
+// Wine keeps windows' update and visible regions in the table too; they come
+// and go with painting. The kit makes no region, so regions are not counted.
+constexpr std::uint8_t kRegionType = 4;
+
+DWORD CountInGdiTable() {
+  PROCESS_BASIC_INFORMATION basic{};
+  if (NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &basic, sizeof(basic), nullptr) != 0)
+    return 0;
+  const auto* environment = reinterpret_cast<const unsigned char*>(basic.PebBaseAddress);
+  const auto* table = *reinterpret_cast<const GdiHandleEntry* const*>(environment + kGdiTableOffset);
+  if (table == nullptr) return 0;
+  DWORD count = 0;
+  for (int row = 0; row < kGdiTableRows; ++row) count += table[row].type != 0 && table[row].type != kRegionType ? 1 : 0;
+  return count;
+}
+
 }  // namespace
+
+DWORD GdiObjectCount() {
+  const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  return counted != 0 ? counted : CountInGdiTable();
+}
 
 BottomRow MakeBottomRow() {
   BottomRow row;

@@ -28,4 +28,9 @@ COLORREF PixelAt(HWND window, int x, int y);
 // few are exactly 255, 0, 0).
 int CountRedPixels(HWND window);
 
+// The process's GDI objects. Wine answers GetGuiResources with 0, so there
+// they are counted in the process's GDI handle table, as Windows tools do
+// (regions left out: see there).
+DWORD GdiObjectCount();
+
 }  // namespace kit_test
