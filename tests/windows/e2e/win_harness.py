@@ -67,7 +67,8 @@ class WinProgram:
 
     def __init__(self, locale="zh_CN.UTF-8", folder="bin", read_only=False, kit=None):
         if not win_env.locale_available(locale):
-            raise unittest.SkipTest(f"locale {locale} is not generated (scripts/lib/packages.sh makes it)")
+            # Wine would pass every non-ASCII path and argument garbled.
+            raise RuntimeError(f"locale {locale} is not generated (scripts/lib/packages.sh makes it)")
         self.root = tempfile.mkdtemp(prefix="qz-win-e2e-")
         self.process = None
         self.session = None
