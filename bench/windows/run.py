@@ -4,16 +4,21 @@ Wine, beside a bare Win32 window of the same size and controls, in one run
 taking turns:
   - time from exec to the window mapped on the X display (MapNotify on the
     root window, see map_watch.py);
-  - the working set of the program's process one second after its window is
-    mapped: peak (VmHWM), current (VmRSS), PSS and private, read from /proc
-    (the numbers Wine's GetProcessMemoryInfo gives are VmHWM and VmRSS);
-  - the start-up update check's two requests with every new connection held
-    back 50 ms by the server: connections and requests counted at the server,
-    and the time from the first connection accepted to the second answer sent;
+  - one second after the window is mapped, from /proc: the processor time of
+    the program's process so far, its working set, peak (VmHWM) and current
+    (VmRSS), as Wine's GetProcessMemoryInfo gives them, PSS and private;
+  - the start-up update check's two requests, plain and with every new
+    connection held back 50 ms by the server: connections and requests
+    counted at the server, and the time from the first connection accepted to
+    the second answer sent;
   - the sizes of the executable and of the skin kit, as built and stripped.
-The prefix is made for the run, warmed by one start of each program, and
-removed at the end. With QZ_BENCH_MARKDOWN naming a file, the section of
-docs/benchmarks.md is written there too.
+The starts are taken twice: each alone, as a player starts the program (Wine
+brings up its desktop process for the first window and ends it after the
+last), and with the desktop kept up by an idle helper, as on Windows, where a
+stripped copy of the program is measured too. The prefix is made for the
+run, warmed by one start of each program, and removed at the end. With
+QZ_BENCH_MARKDOWN naming a file, the section of docs/benchmarks.md is written
+there too; QZ_BENCH_VERBOSE=1 logs each start's figures as they come.
 
 Run inside tests/support/isolated (own loopback and display):
     tests/support/isolated python3 bench/windows/run.py BUILD_DIR [RUNS]"""
