@@ -5,5 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-$root/build-windows}")
-ninja -C "$build" qingzhuan qz_kit qz_bench_bare_window qz_bench_keep_desktop >/dev/null
+if ! out=$(ninja -C "$build" qingzhuan qz_kit qz_bench_bare_window qz_bench_keep_desktop 2>&1); then
+  echo "$out" >&2
+  exit 1
+fi
 exec "$root/tests/support/isolated" python3 "$root/bench/windows/run.py" "$build" "${2:-5}"
