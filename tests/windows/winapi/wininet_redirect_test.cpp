@@ -16,6 +16,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr char kStart[] = "/dir/start";
+constexpr DWORD ERROR_HTTP_REDIRECT_FAILED = 12156;
 
 std::string FirstLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 
@@ -170,6 +171,7 @@ TEST(WinInetRedirect, EleventhRedirectionFailsTheFetch) {
   HttpServer server(Chain(11));
   Fetch fetch("127.0.0.1", server.port(), "/hop0");
   EXPECT_FALSE(fetch.Send(""));
+  EXPECT_EQ(LastErrorCode(), ERROR_HTTP_REDIRECT_FAILED);
   EXPECT_EQ(fetch.ReadAll(), "");
   EXPECT_EQ(server.Requests().size(), 11u);
 }
