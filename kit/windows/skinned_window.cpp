@@ -43,11 +43,13 @@ class PlainPaintingHeld {
   bool visible_;
 };
 
+// Only controls: a top-level window hidden from drawing would leave the
+// screen for a moment, and its own painting is all WM_PAINT anyway.
 bool ChangesLook(WindowKind kind, UINT message) {
   switch (message) {
     case WM_SETTEXT:
     case WM_ENABLE:
-      return true;
+      return kind == WindowKind::PushButton || kind == WindowKind::CheckBox || kind == WindowKind::Label;
     case BM_SETSTATE:
     case BM_SETCHECK:
     case BM_SETSTYLE:
