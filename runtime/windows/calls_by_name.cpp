@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cwctype>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 [[noreturn]] void CannotLoad(const std::string& library, DWORD error) {
-  const std::string why = SystemErrorText(error);
+  const std::string why = SystemErrorText(error, library);
   FatalError("无法加载库“" + library + "”。" + (why.empty() ? "" : "\n" + why));
 }
 
@@ -81,13 +82,36 @@ std::wstring PathBesideExecutable(std::string_view executable_directory, std::st
   return WidePath(path);
 }
 
-std::string SystemErrorText(unsigned long error) {
+namespace {
+
+// "%1" becomes the subject; "%2" and on, and "%%", are dropped or unescaped.
+std::wstring FillInserts(std::wstring_view text, const std::wstring& subject) {
+  std::wstring filled;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'%' || i + 1 == text.size()) {
+      filled += text[i];
+    } else if (text[i + 1] == L'%') {
+      filled += L'%';
+      ++i;
+    } else if (iswdigit(text[i + 1])) {
+      if (text[i + 1] == L'1' && (i + 2 == text.size() || !iswdigit(text[i + 2]))) filled += subject;
+      while (i + 1 < text.size() && iswdigit(text[i + 1])) ++i;
+    } else {
+      filled += text[i];
+    }
+  }
+  return filled;
+}
+
+}  // namespace
+
+std::string SystemErrorText(unsigned long error, std::string_view subject) {
   std::array<wchar_t, 512> buffer{};
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
                                       buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
   std::wstring_view text(buffer.data(), length);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.remove_suffix(1);
-  return Utf8FromWide(text);
+  return Utf8FromWide(FillInserts(text, WideFromUtf8(subject)));
 }
 
 void* FunctionByName(const char* library, const char* function) {

@@ -14,7 +14,10 @@ bool IsSystemLibrary(std::string_view library);
 std::wstring PathBesideExecutable(std::string_view executable_directory, std::string_view library);
 
 // The system's own words for an error code, as UTF-8; empty if it has none.
-std::string SystemErrorText(unsigned long error);
+// Its texts may name the object with "%1" ("%1 is not a valid application"):
+// `subject` takes that place, and any other insert is left out, never filled
+// from memory the caller did not give.
+std::string SystemErrorText(unsigned long error, std::string_view subject);
 
 // Unloads every library loaded by name, the last loaded first.
 void UnloadLibrariesLoadedByName();
