@@ -167,29 +167,45 @@ TEST_F(KitOnWindow, WindowsMadeAfterTheSkinAreDressedToo) {
   EXPECT_PRED2(Near, kit_test::PixelAt(later, 99, 19), *LabelBackgroundOf(skin4_));
 }
 
-// A click through the system's input, as a player's: the dressed check box
-// still checks itself and says so.
+// A click on the X display, as a player's mouse makes it (xdotool, a Linux
+// program Wine starts like any other): the dressed check box still checks
+// itself, takes the focus and says so.
+// Wine starts a Linux program but cannot wait for it: the click is known to
+// have arrived when the check box changes.
+bool ClickOnDisplay(int x, int y) {
+  std::wstring command =
+      L"Z:\\usr\\bin\\xdotool mousemove " + std::to_wstring(x) + L" " + std::to_wstring(y) + L" click 1";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+LRESULT CheckStateAfterClick(HWND check_box, LRESULT before) {
+  for (int wait = 0; wait < 100; ++wait) {  // up to ten seconds for the click to arrive
+    PumpMessages();
+    const LRESULT now = SendMessageW(check_box, BM_GETCHECK, 0, 0);
+    if (now != before) return now;
+  }
+  return before;
+}
+
 TEST_F(KitOnWindow, DressedCheckBoxStillTogglesOnAClick) {
   ASSERT_EQ(Attach(skin4_), 1);
-  SetForegroundWindow(row_.window);
   RECT box{};
   GetWindowRect(row_.check_box, &box);
   for (LRESULT expected : {BST_CHECKED, BST_UNCHECKED}) {
-    SetCursorPos(box.left + 6, (box.top + box.bottom) / 2);
-    INPUT click[2] = {};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
-    PumpMessages();
-    EXPECT_EQ(SendMessageW(row_.check_box, BM_GETCHECK, 0, 0), expected);
+    const LRESULT before = SendMessageW(row_.check_box, BM_GETCHECK, 0, 0);
+    ASSERT_TRUE(ClickOnDisplay(box.left + 6, (box.top + box.bottom) / 2));
+    EXPECT_EQ(CheckStateAfterClick(row_.check_box, before), expected);
   }
   EXPECT_EQ(GetFocus(), row_.check_box);
 }
 
-// The first skin in a process also starts system caches (fonts, the imaging
-// component, the brushes of system colours the plain check box paints with)
-// that stay for the process; a round before the counted one leaves them out.
 TEST_F(KitOnWindow, UnloadingLeavesNoObjectAndThePlainLookBack) {
   SendMessageW(row_.check_box, BM_SETCHECK, BST_CHECKED, 0);
   ASSERT_EQ(Attach(skin4_), 1);
