@@ -171,7 +171,9 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headers_length, L
     }
     const std::wstring block = rt::WideFromCp936(HeaderBlockOf(headers, headers_length));
     const std::shared_ptr<RequestPlan> plan = RedirectBook::Instance().FindRequest(request);
-    if (plan && optional == nullptr && optional_length == 0) {
+    // A request without a body is followed whatever `optional` points to:
+    // the core hands an empty buffer, not a null pointer.
+    if (plan && optional_length == 0) {
       return SendFollowingRedirections(request, *plan, block) ? TRUE_ : FALSE_;
     }
     const bool sent = SystemHttpSendRequest(request, NullWhenEmpty(block), static_cast<DWORD>(block.size()),
