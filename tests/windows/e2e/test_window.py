@@ -26,6 +26,12 @@ CHECK_BOXES = [text for kind, text, *_ in CONTROLS if kind == "auto check box"]
 BUTTONS = [text for kind, text, *_ in CONTROLS if kind == "push button"]
 
 
+# What a check box puts before its caption beside the mark, and what a push
+# button keeps free on each side of its caption (its edge and a pixel of air).
+CHECK_MARK_GAP = 4
+BUTTON_EDGE = 3
+
+
 def by_text(window, text):
     return next(c for c in window["children"] if c["text"] == text)
 
@@ -80,6 +86,18 @@ class LayoutTest(h.WineTest):
         for control in window["children"][:-1]:
             with self.subTest(control=control["text"]):
                 self.assert_read_by_msaa(window, control)
+                self.assert_caption_fits(control)
+
+    def assert_caption_fits(self, control):
+        """A player reads every caption whole in its described rectangle: the
+        text in the default GUI font, plus the check mark and its gap, or a
+        button's edges, within the control's width."""
+        self.assertGreater(control["caption_width"], 0, "the caption could not be measured")
+        room = control["rect"][2]
+        around = {"auto check box": control["check_mark_width"] + CHECK_MARK_GAP,
+                  "push button": 2 * BUTTON_EDGE}.get(control["kind"], 0)
+        self.assertLessEqual(control["caption_width"] + around, room,
+                             f"{control['text']} needs {control['caption_width']} + {around} of {room} pixels")
 
     def assert_read_by_msaa(self, window, control):
         """What a screen reader is told: the control's text as its name, and

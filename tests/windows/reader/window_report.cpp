@@ -54,6 +54,20 @@ void WriteCheckState(JsonWriter& out, HWND control) {
     out.Null();
 }
 
+// How wide the caption is in the system's default GUI font, the one every
+// control of the program is given, measured here: the same system, the same
+// fonts, nothing asked of the program.
+int CaptionWidth(const std::wstring& text) {
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return -1;
+  const HGDIOBJ previous = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  const BOOL measured = GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(screen, previous);
+  ReleaseDC(nullptr, screen);
+  return measured ? size.cx : -1;
+}
+
 RECT PlaceInParent(HWND control) {
   RECT place{};
   GetWindowRect(control, &place);
@@ -76,6 +90,10 @@ void WriteControl(JsonWriter& out, HWND control) {
   out.Text(kind);
   out.Key("text");
   out.Text(TextOf(control));
+  out.Key("caption_width");
+  out.Number(CaptionWidth(TextOf(control)));
+  out.Key("check_mark_width");
+  out.Number(GetSystemMetrics(SM_CXMENUCHECK));
   out.Key("rect");
   WriteRect(out, PlaceInParent(control));
   out.Key("style_bits");
