@@ -195,10 +195,11 @@ bool Transfer::Configure(CURL* easy, const std::string& url, bool first) {
   return !first || Set(easy, CURLOPT_REQUEST_TARGET, settings_.request_target.c_str());
 }
 
-// A pool that cannot be had is no failure: the exchange then makes its own
-// connection, as it would for a host not met before.
+// A pool that cannot be had, or that another exchange holds, is no failure:
+// the exchange then makes its own connection, as it would for a host not met
+// before.
 bool Transfer::JoinPool(CURL* easy) {
-  CURLSH* share = ConnectionPool::Instance().Join();
+  CURLSH* share = ConnectionPool::Instance().Borrow();
   if (share == nullptr) return true;
   in_pool_ = true;
   return Set(easy, CURLOPT_SHARE, share);
@@ -300,7 +301,7 @@ void Transfer::Resume() {
 void Transfer::Detach() {
   if (easy_ && multi_) curl_multi_remove_handle(multi_.get(), easy_.get());
   easy_.reset();
-  if (in_pool_) ConnectionPool::Instance().Leave();
+  if (in_pool_) ConnectionPool::Instance().GiveBack();
   in_pool_ = false;
 }
 

@@ -3,7 +3,8 @@
 // caller waits in Begin or Read, so nothing runs behind the caller's back.
 // Body bytes wait in a buffer of about 64 KiB; when it is full the exchange
 // pauses until the caller has read them, so memory does not grow with the body.
-// Its connection comes from, and goes back to, the process's pool.
+// Its connection comes from, and goes back to, the process's pool when no
+// other exchange holds the pool; otherwise it is its own, closed at its end.
 //
 // Each phase has its own bound, as on the platform this layer stands in for:
 // making the connection (name resolved included), sending the request, and
