@@ -1,7 +1,9 @@
 """Web pages run shut away from the player's files: the page's process lives
 in namespaces of its own and sees nothing of the home folder. Where
-bubblewrap is missing or cannot make the sandbox, the program still runs,
-unsandboxed, and says so in one line."""
+bubblewrap is missing or refuses any step of the sandbox the web engine asks
+for, the program still runs, unsandboxed, and says so in one line; a
+bubblewrap that is only slow leaves the sandbox on. Stand-ins for bubblewrap
+are bound over it in a mount namespace of the test's own."""
 import os
 import shutil
 import tempfile
