@@ -29,10 +29,10 @@ namespace {
 constexpr int kTrialTimeoutMs = 3000;
 constexpr std::size_t kMostErrorBytes = 512;
 
-// What the engine asks bubblewrap for when it starts a page process, beyond
-// plain binds: namespaces of pid, host name, network and System V IPC (a user
-// namespace comes with them when not run by root), a /proc, /dev and /tmp of
-// its own, and a seccomp filter. Each is a step a container or a hardened
+// What the engine asks bubblewrap for when it starts a page process and the
+// bus proxy beside it, beyond plain binds: namespaces of pid, host name,
+// network and System V IPC (a user namespace comes with them when not run by
+// root), a /proc, /dev and /tmp of their own, and a seccomp filter. Each is a step a container or a hardened
 // kernel may refuse; one the trial skipped would pass here and then fail every
 // page process. The filter comes on standard input.
 const char* const kTrialArguments[] = {
