@@ -1,13 +1,18 @@
 #pragma once
 // The Windows Internet functions the core calls, with their names and argument
 // lists, over libcurl's multi interface. Only synchronous HTTP is offered.
-// Handles are ids that every call checks, never pointers; a handle is used by
-// one thread at a time. Closing a handle closes the handles made through it.
+// Handles are ids that every call checks, never pointers. Any thread may use
+// a handle, one thread at a time; requests on several threads at once are
+// safe, each with handles of its own. Closing a handle closes the handles made
+// through it.
 //
 // Connections are kept alive: when a request ends, its connection goes back
 // to one pool for the whole process, and the next request to the same host
-// and port goes out on it. A pooled connection the server has closed costs
-// only a new connection; idle ones are closed after a short while.
+// and port goes out on it. The pool serves one request at a time: a request
+// sent while another is under way makes a connection of its own, closed when
+// it ends. A pooled connection the server has closed costs only a new
+// connection; one idle for long is not used again, and is closed by the next
+// request or at exit.
 //
 // Time-outs (milliseconds; 0 restores the default of 60000, as on Windows),
 // each bounding its own phase, never their sum:

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "runtime/lifecycle.h"
+
 namespace rt {
 namespace {
 
@@ -13,7 +15,10 @@ constexpr const char* kCloseIconName = "window-close-symbolic";
 // The file the desktop's default theme gives for that name at menu size.
 constexpr const char* kCloseIconFile = "/usr/share/icons/Adwaita/16x16/ui/window-close-symbolic.symbolic.png";
 
-void OnCloseClicked(GtkButton*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
+void OnCloseClicked(GtkButton*, gpointer window) {
+  Notify("close-clicked");
+  gtk_window_close(GTK_WINDOW(window));
+}
 void OnMenuClose(GtkMenuItem*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
 
 void OnMenuMove(GtkMenuItem*, gpointer window) {

@@ -1,9 +1,12 @@
 #include "runtime/linux/web_sandbox.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "runtime/lifecycle.h"
 
@@ -19,18 +23,38 @@ extern char** environ;
 namespace rt {
 namespace {
 
-// Far more than bubblewrap needs even on a loaded machine; one that has not
-// finished by then counts as unable to make the sandbox.
+// Far more than bubblewrap needs even on a loaded machine. A trial still
+// running then is no refusal: the sandbox stays on, and the engine makes it
+// when its first page process starts.
 constexpr int kTrialTimeoutMs = 3000;
 constexpr std::size_t kMostErrorBytes = 512;
 
-// The namespaces the engine asks bubblewrap for when it starts a page
-// process (a user namespace comes with them when not run by root), and the
-// /proc and /dev of its own that it mounts there: the steps a container or a
-// hardened kernel may refuse.
-const char* const kTrialArguments[] = {kBubblewrapPath, "--die-with-parent", "--unshare-pid", "--unshare-uts",
-                                       "--unshare-net", "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev",
-                                       "/bin/true", nullptr};
+// What the engine asks bubblewrap for when it starts a page process and the
+// bus proxy beside it, beyond plain binds: namespaces of pid, host name,
+// network and System V IPC (a user namespace comes with them when not run by
+// root), a /proc, /dev and /tmp of their own, and a seccomp filter. Each is a step a container or a hardened
+// kernel may refuse; one the trial skipped would pass here and then fail every
+// page process. The filter comes on standard input.
+const char* const kTrialArguments[] = {
+    kBubblewrapPath, "--die-with-parent", "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare-ipc",
+    "--seccomp", "0", "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "/bin/true",
+    nullptr};
+
+// A seccomp program that allows every system call: the trial asks whether a
+// filter can be installed at all, the engine brings its own.
+const sock_filter kAllowEverything[] = {BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)};
+
+// A file holding the filter, read from its start; -1 if none could be made.
+int AllowEverythingFilter() {
+  const int fd = memfd_create("qz-seccomp-trial", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  if (write(fd, kAllowEverything, sizeof kAllowEverything) != static_cast<ssize_t>(sizeof kAllowEverything) ||
+      lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 class FileActions {
  public:
@@ -77,17 +101,20 @@ std::optional<std::string> MissingProgram() {
 }
 
 void Spawn(Trial& trial) {
+  const int filter = AllowEverythingFilter();
   int pipe_ends[2];
-  if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+  if (filter < 0 || pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    if (filter >= 0) close(filter);
     trial.failure = "无法试运行 bwrap";
     return;
   }
   FileActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(actions.get(), filter, STDIN_FILENO);
   posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), pipe_ends[1], STDERR_FILENO);
   const int spawned = posix_spawn(&trial.pid, kBubblewrapPath, actions.get(), nullptr,
                                   const_cast<char* const*>(kTrialArguments), environ);
+  close(filter);
   close(pipe_ends[1]);
   if (spawned != 0) {
     close(pipe_ends[0]);
@@ -130,6 +157,8 @@ int WaitForExit(pid_t pid) {
   return status;
 }
 
+// Only bubblewrap's refusal switches the sandbox off; a trial that has not
+// answered in time says nothing either way.
 void Collect(Trial& trial) {
   bool timed_out = false;
   const std::string errors = ReadErrorsUntilEnd(trial.errors, timed_out);
@@ -138,15 +167,9 @@ void Collect(Trial& trial) {
   if (timed_out) kill(trial.pid, SIGKILL);
   const int status = WaitForExit(trial.pid);
   trial.pid = -1;
-  if (!timed_out && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (timed_out || (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)) return;
   const std::string said = FirstLine(errors);
-  if (timed_out) {
-    trial.failure = "bwrap 无响应";
-  } else if (!said.empty()) {
-    trial.failure = said;
-  } else {
-    trial.failure = "bwrap 试运行失败";
-  }
+  trial.failure = said.empty() ? "bwrap 试运行失败" : said;
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // files. The web engine aborts the whole program when bubblewrap is missing or
 // cannot make its namespaces, so the program tries bubblewrap itself first:
 // the trial starts with the runtime and runs beside the toolkit's start; its
-// answer is collected when the web context is made. A machine where the trial
-// fails runs its pages unsandboxed, and says so in one line on standard error.
+// answer is collected when the web context is made. The trial asks for what
+// the engine's own launch asks for. A machine where bubblewrap refuses runs
+// its pages unsandboxed, and says so in one line on standard error; a trial
+// that is merely slow leaves the sandbox on.
 #include <string>
 
 namespace rt {

@@ -2,11 +2,14 @@
 # ones (as root) or prints the one command to run (as anyone else).
 
 QZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config python3
-  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev librsvg2-bin haxe)
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev librsvg2-bin)
 # What the program needs at run time beyond its libraries: the skins' font,
 # xdg-open, and the web sandbox's tools. scripts/package makes them the
 # package's dependencies too.
 QZ_RUN_PACKAGES=(fonts-wqy-microhei xdg-utils bubblewrap xdg-dbus-proxy)
+# The demo site's game, compiled only where the site is served: scripts/run
+# and the tests.
+QZ_SITE_PACKAGES=(haxe)
 QZ_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)
 # The Windows program: the cross compiler, the resource tools, and Wine to
 # test it (locales: Wine takes its code page from the Unix locale, and the
@@ -16,6 +19,7 @@ QZ_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix icoutils wine wine64 locales att
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
   xvfb xauth xdotool x11-utils imagemagick iproute2 util-linux curl hyperfine
   dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 bubblewrap)
+QZ_TEST_PACKAGES+=("${QZ_SITE_PACKAGES[@]}")
 
 qz_ensure_packages() {
   local missing=()

@@ -147,10 +147,13 @@ def _node(data):
     return Node(role, name, set(states), tuple(extent) if extent else None, [_node(c) for c in children])
 
 
-def tree(pid, as_user=None):
-    """The program's tree as it is now, read afresh, or None if the program
-    has published none. The reader runs as the program's user: `as_user`
-    wraps a command to run as that user (harness.as_player)."""
+# Reads of a tree that is changing under the reader, before giving up.
+MOST_READS = 20
+
+
+def read_once(pid, as_user=None):
+    """One read by the reader: (the tree's data or None, how many objects
+    went away while it was read)."""
     with open(_READER, "rb") as f:
         source = f.read()
     argv = [SYSTEM_PYTHON, "-", str(pid)]
@@ -160,7 +163,22 @@ def tree(pid, as_user=None):
     if result.returncode != 0:
         raise RuntimeError("the accessibility reader failed:\n" + result.stderr.decode("utf-8", "replace"))
     data = json.loads(result.stdout.decode("utf-8"))
-    return _node(data) if data else None
+    return data["tree"], data["dropped"]
+
+
+def tree(pid, as_user=None):
+    """The program's tree as it is now, read afresh and whole, or None if the
+    program has published none. A read during which objects went away has
+    holes, so it is read again until none do. The reader runs as the
+    program's user: `as_user` wraps a command to run as that user
+    (harness.as_player)."""
+    for _ in range(MOST_READS):
+        data, dropped = read_once(pid, as_user)
+        if dropped == 0:
+            return _node(data) if data else None
+        time.sleep(0.1)
+    raise RuntimeError(f"the accessibility tree kept changing: {dropped} objects went away in the last of "
+                       f"{MOST_READS} reads")
 
 
 def wait_for(pid, predicate, timeout=20.0, step=0.1, as_user=None):

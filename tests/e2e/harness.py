@@ -281,6 +281,18 @@ class Program:
                     pass
         return found
 
+    def web_processes(self):
+        """Ids of the web engine's page processes among processes()."""
+        found = []
+        for pid in self.processes():
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    if f.read().startswith("WebKitWebProc"):
+                        found.append(pid)
+            except OSError:
+                pass
+        return found
+
     def end_everything(self, timeout=10.0):
         """Ends the program and every process of its session, and waits until
         they are gone: a helper left running would write into the folders
@@ -318,6 +330,10 @@ SHUTDOWN_WITHOUT_EXIT_ROUTINE = ["libraries-unloaded", "ole-uninitialised"]
 def shutdown_marks(program):
     """The shutdown marks the probe `program` wrote, in the order written."""
     return [name for name, _ in program.milestones() if name in SHUTDOWN_MARKS]
+
+
+def mount_namespace(pid):
+    return os.readlink(f"/proc/{pid}/ns/mnt")
 
 
 def xdotool(*args, check=True):

@@ -237,10 +237,18 @@ class CloseTest(unittest.TestCase):
         self.close_with(action)
 
 
+SAVE_PAGE = (b"<!DOCTYPE html><html><body><script>"
+             b"const saved = localStorage.getItem('save');"
+             b"if (saved === null) localStorage.setItem('save', 'level-7');"
+             b"fetch('/saved?' + (saved || 'none'));"
+             b"</script></body></html>")
+
+
 class PlayerDataTest(unittest.TestCase):
     """What the game keeps between starts (its cookies, its saves in the
     page's local storage, where the Flash player keeps a game's saves) stays
-    in the player's own data folder, the player's files, and comes back."""
+    in the player's own data folder, the player's files, and comes back; the
+    page's process runs sandboxed in both starts, as the player's would."""
 
     def data_home(self, program):
         return os.path.join(program.home, "data", "qingzhuan")
@@ -251,49 +259,69 @@ class PlayerDataTest(unittest.TestCase):
         self.assertTrue(os.path.exists(path), f"{relative} is not in the player's data folder: {kept}")
         self.assertEqual(os.stat(path).st_uid, h.player_ids()[0])
 
-    def run_twice(self, first_routes, second_routes, until_first):
+    def assert_page_sandboxed(self, program):
+        found = []
+        self.assertTrue(h.wait_until(lambda: found.extend(program.web_processes()) or found, 10),
+                        "no web process:\n" + program.stderr())
+        self.assertNotEqual(h.mount_namespace(found[0]), h.mount_namespace(program.process.pid),
+                            "the page's process is not sandboxed:\n" + program.stderr())
+
+    def start_and_wait(self, program, site, until):
+        """Starts `program` and waits until `until(site)` holds; its page's
+        process is then sandboxed."""
+        program.start()
+        self.assertIsNotNone(h.find_window(process=program.process), program.stderr())
+        self.assertTrue(h.wait_until(lambda: until(site), 15), site.paths())
+        self.assert_page_sandboxed(program)
+
+    def run_twice(self, case):
         first = h.Program(h.PROBE)
         self.addCleanup(first.cleanup)
-        with h.Site(h.UPDATE_HOST, first_routes) as site:
-            first.start()
-            self.assertIsNotNone(h.find_window(process=first.process))
-            self.assertTrue(h.wait_until(lambda: until_first(site), 10), site.paths())
-            time.sleep(1.0)
+        with h.Site(h.UPDATE_HOST, case["first"]) as site:
+            self.start_and_wait(first, site, case["first_done"])
+            time.sleep(1.0)  # what the page stored is written back shortly after the change
             h.xdotool("key", "alt+F4")
             self.assertEqual(first.wait(10), 0)
         installed = sorted(os.listdir(first.dir))
         second = h.Program(h.PROBE, workdir=first.dir, home=first.home)
         self.addCleanup(second.cleanup)
-        with h.Site(h.UPDATE_HOST, second_routes) as site:
-            second.start()
-            self.assertIsNotNone(h.find_window(process=second.process))
-            self.assertTrue(h.wait_until(lambda: "/flash/100897.htm" in site.paths(), 10))
-            time.sleep(1.0)
+        with h.Site(h.UPDATE_HOST, case["second"]) as site:
+            self.start_and_wait(second, site, case["came_back"])
             second.kill()
         self.assertEqual(sorted(os.listdir(first.dir)), installed, "the program kept data beside itself")
-        return first, site
+        self.assert_kept_by_the_player(first, case["kept_in"])
 
-    def test_cookie_set_by_the_game_page_comes_back_after_a_restart(self):
-        routes = h.default_routes()
-        routes["/flash/100897.htm"] = h.Response(h.GAME_PAGE, headers={
-            "Content-Type": "text/html", "Set-Cookie": "player=42; Max-Age=86400; Path=/"})
-        first, site = self.run_twice(routes, h.default_routes(), lambda site: "/flash/100897.htm" in site.paths())
-        request = [headers for path, headers, _ in site.requests if path == "/flash/100897.htm"][0]
-        self.assertIn("player=42", request.get("Cookie", ""))
-        self.assert_kept_by_the_player(first, "cookies.sqlite")
+    def cases(self):
+        game = h.Response(h.GAME_PAGE, headers={"Content-Type": "text/html"})
+        cookie = h.Response(h.GAME_PAGE, headers={"Content-Type": "text/html",
+                                                  "Set-Cookie": "player=42; Max-Age=86400; Path=/"})
+        save = h.Response(SAVE_PAGE, headers={"Content-Type": "text/html"})
 
-    def test_a_save_in_local_storage_comes_back_after_a_restart(self):
-        page = (b"<!DOCTYPE html><html><body><script>"
-                b"const saved = localStorage.getItem('save');"
-                b"if (saved === null) localStorage.setItem('save', 'level-7');"
-                b"fetch('/saved?' + (saved || 'none'));"
-                b"</script></body></html>")
-        routes = h.default_routes()
-        routes["/flash/100897.htm"] = h.Response(page, headers={"Content-Type": "text/html"})
-        routes["/saved"] = h.Response(b"")
-        first, site = self.run_twice(routes, routes, lambda site: "/saved?none" in site.paths())
-        self.assertIn("/saved?level-7", site.paths())
-        self.assert_kept_by_the_player(first, "localstorage")
+        def routes(page, **more):
+            table = h.default_routes()
+            table["/flash/100897.htm"] = page
+            table.update(more)
+            return table
+
+        def cookie_sent(site):
+            return any(path == "/flash/100897.htm" and "player=42" in headers.get("Cookie", "")
+                       for path, headers, _ in site.requests)
+
+        return [
+            {"what": "a cookie set by the game page", "first": routes(cookie), "second": routes(game),
+             "first_done": lambda site: "/flash/100897.htm" in site.paths(), "came_back": cookie_sent,
+             "kept_in": "cookies.sqlite"},
+            {"what": "a save in local storage", "first": routes(save, **{"/saved": h.Response(b"")}),
+             "second": routes(save, **{"/saved": h.Response(b"")}),
+             "first_done": lambda site: "/saved?none" in site.paths(),
+             "came_back": lambda site: "/saved?level-7" in site.paths(), "kept_in": "localstorage"},
+        ]
+
+    def test_what_the_game_keeps_comes_back_after_a_restart(self):
+        for case in self.cases():
+            with self.subTest(case["what"]):
+                self.run_twice(case)
+
 
 if __name__ == "__main__":
     unittest.main()

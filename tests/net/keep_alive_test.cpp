@@ -1,12 +1,15 @@
 // Connections kept alive from one fetch to the next, as the update check's
 // two requests meet them: a server that keeps them, one that closes after
-// each answer, and one that closes a kept connection while it is idle.
+// each answer, and one that closes a kept connection while it is idle; and
+// fetches on several threads at once, which the pool serves one at a time.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/fetch.h"
 #include "support/loopback_server.h"
@@ -15,8 +18,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
 
 const char kPagePath[] = "/yz/zxb.txt";
 const char kFlagPath[] = "/yz/0113.txt";
@@ -133,27 +134,71 @@ TEST_F(KeepAlive, ConnectionOfAnUnfinishedBodyIsNotReused) {
   EXPECT_EQ(server.Connections(), 2);
 }
 
-// Nobody comes back to the layer: the kept connection is closed all the same,
-// once it has been idle for the pool's limit.
-TEST_F(KeepAlive, IdleConnectionIsClosedAfterAShortWhile) {
+// A connection idle for longer than the pool's limit is likely dropped by the
+// server by now: it is not used again, and the next request closes it.
+TEST_F(KeepAlive, ConnectionIdleTooLongIsClosedAndNotReused) {
   LoopbackServer server([](Exchange& e) {
     e.Send(HttpResponse(200, BodyFor(e)));
     e.KeepAlive();
   });
   EXPECT_EQ(FetchWebText(server.Address(kFlagPath)), "1");
-  // The pool's clock starts as the request leaves it, a moment before the
-  // fetch returns: allow that moment.
-  const auto idle_from = Clock::now();
-  const auto slack = milliseconds(250);
-  const auto limit = wininet::ConnectionPool::kIdleLimit;
-  while (!server.LastClosedByClient() && Clock::now() - idle_from < limit * 2) {
-    std::this_thread::sleep_for(milliseconds(50));
+  std::this_thread::sleep_for(wininet::ConnectionPool::kIdleLimit + std::chrono::seconds(1));
+  EXPECT_EQ(FetchWebText(server.Address(kFlagPath)), "1");
+  EXPECT_EQ(server.Connections(), 2);
+  for (int i = 0; i < 40 && !server.LastClosedByClient(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(server.LastClosedByClient()) << "the old connection is still open";
+}
+
+// libcurl does not support one connection pool used by transfers at the same
+// time: the pool is lent to one exchange, and lent again once given back.
+TEST(ConnectionPool, IsLentToOneExchangeAtATime) {
+  auto& pool = wininet::ConnectionPool::Instance();
+  CURLSH* first = pool.Borrow();
+  ASSERT_NE(first, nullptr);
+  CURLSH* second = pool.Borrow();
+  EXPECT_EQ(second, nullptr);
+  if (second != nullptr) pool.GiveBack();
+  EXPECT_FALSE(pool.CloseIdle()) << "closed while lent";
+  pool.GiveBack();
+  CURLSH* again = pool.Borrow();
+  EXPECT_EQ(again, first);
+  if (again != nullptr) pool.GiveBack();
+  EXPECT_TRUE(pool.CloseIdle());
+}
+
+// Four fetches whose requests are all under way at once (the server answers
+// none before it has all four): each is answered, the ones that could not
+// have the pool made connections of their own, and the pooled one serves the
+// next fetch.
+TEST_F(KeepAlive, FetchesAtOnceAreEachAnsweredAndThePoolServesTheNext) {
+  constexpr int kAtOnce = 4;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int waiting = 0;
+  bool all_at_once = true;
+  LoopbackServer server([&](Exchange& e) {
+    if (e.index() == 1) {
+      std::unique_lock lock(mutex);
+      ++waiting;
+      arrived.notify_all();
+      if (!arrived.wait_for(lock, std::chrono::seconds(10), [&] { return waiting >= kAtOnce; })) all_at_once = false;
+    }
+    e.Send(HttpResponse(200, e.Target()));
+    e.KeepAlive();
+  });
+  std::vector<std::string> bodies(kAtOnce);
+  {
+    std::vector<std::thread> fetches;
+    for (int i = 0; i < kAtOnce; ++i) {
+      fetches.emplace_back([&, i] { bodies[i] = FetchWebText(server.Address("/" + std::to_string(i))); });
+    }
+    for (std::thread& fetch : fetches) fetch.join();
   }
-  ASSERT_TRUE(server.LastClosedByClient()) << "still open after twice the limit";
-  const auto idle_for = *server.LastClosedByClient() - idle_from;
-  std::printf("closed after %.2f s idle\n", std::chrono::duration<double>(idle_for).count());
-  EXPECT_GE(idle_for, limit - slack);
-  EXPECT_LT(idle_for, limit + std::chrono::seconds(2));
+  EXPECT_TRUE(all_at_once) << "the requests did not go out at the same time";
+  for (int i = 0; i < kAtOnce; ++i) EXPECT_EQ(bodies[i], "/" + std::to_string(i));
+  EXPECT_EQ(server.Connections(), kAtOnce);
+  EXPECT_EQ(FetchWebText(server.Address("/next")), "/next");
+  EXPECT_EQ(server.Connections(), kAtOnce);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@ upgraded, and removed without a trace.
 
 The install test changes the machine (it installs and purges a package), so
 it runs only as root, only when no package of that name is installed, and
-purges whatever it installed on every way out. It runs inside
+purges whatever it installed on every way out; elsewhere it skips, and ctest
+shows it as skipped (tests/support/run_unittest). It runs inside
 tests/support/isolated: its own loopback and Xvfb display."""
 import configparser
 import glob
@@ -36,6 +37,8 @@ HOST = "127.0.0.1:8113"
 PLAYER = pwd.getpwnam("nobody")
 APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=600"]
 ERROR_TITLE = "青砖夜航修改器 - 错误"
+# The architecture scripts/package builds for: this machine's.
+ARCH = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip()
 
 
 def run(command, **kwargs):
@@ -291,7 +294,7 @@ class InstalledPackageTest(unittest.TestCase):
         result = run([PACKAGE_SCRIPT, HOST, HOST], env=env)
         self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr[-3000:])
         first = result.stdout.strip().splitlines()[-1]
-        self.assertRegex(os.path.basename(first), rf"^{NAME}_[0-9.]+_amd64\.deb$")
+        self.assertRegex(os.path.basename(first), rf"^{NAME}_[0-9.]+_{ARCH}\.deb$")
         self.assertTrue(os.path.isfile(first))
 
         unpacked = os.path.join(self.scratch, "upgrade")
@@ -303,7 +306,7 @@ class InstalledPackageTest(unittest.TestCase):
         higher = version + "+1"
         with open(control, "w", encoding="utf-8") as f:
             f.write(text.replace(f"Version: {version}", f"Version: {higher}"))
-        second = os.path.join(self.scratch, f"{NAME}_{higher}_amd64.deb")
+        second = os.path.join(self.scratch, f"{NAME}_{higher}_{ARCH}.deb")
         subprocess.run(["dpkg-deb", "--root-owner-group", "-Zxz", "--build", unpacked, second],
                        check=True, capture_output=True)
         shutil.rmtree(unpacked)

@@ -1,14 +1,17 @@
 #pragma once
-// The process's one pool of kept-alive connections and resolved names. Every
-// exchange joins it, so a request to a host and port that an earlier request
-// left open goes out on that connection. A pooled connection the server has
-// closed is dropped when it is next looked at, and the request goes out on a
-// new one. Idle connections are closed once the pool has had no exchange for
-// kIdleLimit, whenever CloseIdle is called, and at exit.
+// The process's one pool of kept-alive connections and resolved names. libcurl
+// does not support one pool used by transfers running at the same time, lock
+// callbacks or not, so the pool is lent to one exchange at a time: an exchange
+// that starts while another holds it makes connections of its own, which
+// close when it ends. A request to a host and port that an earlier request
+// left open goes out on that connection; one the server has closed is dropped
+// when it is next looked at, and the request goes out on a new one.
+//
+// No thread watches the pool: a connection idle for longer than kIdleLimit is
+// never used again and is closed when the next exchange looks at the pool,
+// when CloseIdle is called, or at exit.
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "winapi/linux/wininet_curl.h"
 
@@ -20,14 +23,15 @@ class ConnectionPool {
 
   static ConnectionPool& Instance();
 
-  // The share a new exchange's handle is set to use, or null when the pool
-  // cannot be made (the exchange then runs on its own connections). Each
-  // Join is matched by one Leave, after that handle has been cleaned up.
-  CURLSH* Join();
-  void Leave() noexcept;
+  // The share a new exchange's handle is set to use, or null when another
+  // exchange holds it or it cannot be made (the exchange then runs on
+  // connections of its own). A share borrowed is given back once, after the
+  // handle that used it has been cleaned up.
+  CURLSH* Borrow();
+  void GiveBack() noexcept;
 
-  // Closes every idle connection and forgets every resolved name, unless an
-  // exchange is under way; true when the pool is now empty.
+  // Closes every pooled connection and forgets every resolved name, unless
+  // an exchange holds the pool; true when the pool is now empty.
   bool CloseIdle() noexcept;
 
   ConnectionPool(const ConnectionPool&) = delete;
@@ -37,24 +41,9 @@ class ConnectionPool {
   ConnectionPool();
   ~ConnectionPool();
 
-  using Clock = std::chrono::steady_clock;
-
-  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self);
-  static void Unlock(CURL*, curl_lock_data data, void* self);
-  ShareHandle MakeShare();
-  bool CloseShareLocked() noexcept;
-  void StartIdleClock() noexcept;
-  void CloseWhenIdleLong();
-
-  std::recursive_mutex share_locks_[CURL_LOCK_DATA_LAST];  // outlive the share
-  std::mutex mutex_;  // guards what follows, not libcurl's own use of the share
+  std::mutex mutex_;  // hands the share from one thread to the next
   ShareHandle share_;
-  int members_ = 0;
-  bool idle_clock_running_ = false;
-  Clock::time_point idle_since_;
-  bool stopping_ = false;
-  std::condition_variable idle_changed_;
-  std::thread closer_;  // started with the first idle connection
+  bool lent_ = false;
 };
 
 }  // namespace wininet

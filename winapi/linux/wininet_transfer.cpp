@@ -1,5 +1,7 @@
 #include "winapi/linux/wininet_transfer.h"
 
+#include <sys/select.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +19,6 @@ constexpr std::size_t kPauseAt = 64 * 1024;     // buffered body bytes that paus
 constexpr long kReceiveChunk = 64 * 1024;       // libcurl's receive buffer
 constexpr int kMostRedirects = 10;
 constexpr std::int64_t kLongestPollMs = 1000;
-constexpr std::string_view kEndOfRequest = "\r\n\r\n";  // no request here has a body
 
 template <class Value>
 bool Set(CURL* easy, CURLoption option, Value value) {
@@ -67,30 +68,32 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
   return static_cast<Transfer*>(self)->TakeHeader(data, size * count);
 }
 
+// libcurl calls this once the connection is made (or taken from the pool),
+// right before it starts sending the request.
 int Transfer::OnConnected(void* self, char*, char*, int, int) {
-  auto* transfer = static_cast<Transfer*>(self);
-  transfer->sent_tail_.clear();
-  transfer->EnterPhase(Phase::Sending);
+  static_cast<Transfer*>(self)->EnterPhase(Phase::Sending);
   return CURL_PREREQFUNC_OK;
 }
 
-int Transfer::OnTrace(CURL*, curl_infotype type, char* data, std::size_t size, void* self) {
-  if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) static_cast<Transfer*>(self)->NoteSent(data, size);
-  return 0;
+// The request is out once libcurl no longer waits to write: no request here
+// has a body, so after the request it only reads. A socket numbered past
+// FD_SETSIZE never shows in the set; the request then counts as out, and its
+// sending is bounded by the receive time-out instead.
+bool Transfer::StillSending() const {
+  fd_set reading, writing, failing;
+  FD_ZERO(&reading);
+  FD_ZERO(&writing);
+  FD_ZERO(&failing);
+  int highest = -1;
+  if (curl_multi_fdset(multi_.get(), &reading, &writing, &failing, &highest) != CURLM_OK) return false;
+  for (int fd = 0; fd <= highest; ++fd) {
+    if (FD_ISSET(fd, &writing)) return true;
+  }
+  return false;
 }
 
-// The request is out once the bytes handed to the network end with its blank
-// line; from then on, only the server's silence is bounded.
-void Transfer::NoteSent(const char* data, std::size_t size) noexcept {
-  const std::string_view sent(data, size);
-  const std::size_t keep = kEndOfRequest.size();
-  if (sent.size() >= keep) {
-    sent_tail_.assign(sent.substr(sent.size() - keep));  // fits the short-string buffer: no allocation
-  } else {
-    sent_tail_.append(sent);
-    if (sent_tail_.size() > keep) sent_tail_.erase(0, sent_tail_.size() - keep);
-  }
-  if (sent_tail_ == kEndOfRequest) EnterPhase(Phase::Receiving);
+void Transfer::NoteRequestOut() noexcept {
+  if (phase_ == Phase::Sending && !StillSending()) EnterPhase(Phase::Receiving);
 }
 
 std::size_t Transfer::TakeBody(const char* data, std::size_t size) noexcept {
@@ -109,8 +112,11 @@ std::size_t Transfer::TakeBody(const char* data, std::size_t size) noexcept {
   return size;
 }
 
+// The first byte of the answer ends the sending, whatever libcurl still
+// meant to write.
 std::size_t Transfer::TakeHeader(const char* data, std::size_t size) noexcept {
   const std::string_view line(data, size);
+  if (phase_ == Phase::Sending) EnterPhase(Phase::Receiving);
   NoteTraffic();
   if (line == "\r\n" || line == "\n") return EndOfHeaders() ? size : 0;
   try {
@@ -166,7 +172,6 @@ bool Transfer::StartHop(const std::string& url, bool first) {
     return false;
   }
   EnterPhase(Phase::Connecting);
-  sent_tail_.clear();
   headers_final_ = false;
   paused_ = false;
   location_.clear();
@@ -186,8 +191,6 @@ bool Transfer::Configure(CURL* easy, const std::string& url, bool first) {
                   Set(easy, CURLOPT_HEADERFUNCTION, static_cast<Callback>(&Transfer::OnHeader)) &&
                   Set(easy, CURLOPT_HEADERDATA, this) &&
                   Set(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected) && Set(easy, CURLOPT_PREREQDATA, this) &&
-                  Set(easy, CURLOPT_DEBUGFUNCTION, &Transfer::OnTrace) && Set(easy, CURLOPT_DEBUGDATA, this) &&
-                  Set(easy, CURLOPT_VERBOSE, 1L) &&
                   Set(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(ConnectionPool::kIdleLimit.count())) &&
                   ConfigureVerb(easy) && ConfigureProxy(easy);
   if (!ok) return false;
@@ -195,10 +198,11 @@ bool Transfer::Configure(CURL* easy, const std::string& url, bool first) {
   return !first || Set(easy, CURLOPT_REQUEST_TARGET, settings_.request_target.c_str());
 }
 
-// A pool that cannot be had is no failure: the exchange then makes its own
-// connection, as it would for a host not met before.
+// A pool that cannot be had, or that another exchange holds, is no failure:
+// the exchange then makes its own connection, as it would for a host not met
+// before.
 bool Transfer::JoinPool(CURL* easy) {
-  CURLSH* share = ConnectionPool::Instance().Join();
+  CURLSH* share = ConnectionPool::Instance().Borrow();
   if (share == nullptr) return true;
   in_pool_ = true;
   return Set(easy, CURLOPT_SHARE, share);
@@ -232,6 +236,7 @@ void Transfer::DriveUntil(Ready ready) {
     if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) return Fail();
     CollectFinished();
     if (state_ != State::Running || ready()) return;
+    NoteRequestOut();
     const std::int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
     if (left <= 0) return;
     const int wait = static_cast<int>(std::min(left, kLongestPollMs));
@@ -300,7 +305,7 @@ void Transfer::Resume() {
 void Transfer::Detach() {
   if (easy_ && multi_) curl_multi_remove_handle(multi_.get(), easy_.get());
   easy_.reset();
-  if (in_pool_) ConnectionPool::Instance().Leave();
+  if (in_pool_) ConnectionPool::Instance().GiveBack();
   in_pool_ = false;
 }
 

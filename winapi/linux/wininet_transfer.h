@@ -3,12 +3,15 @@
 // caller waits in Begin or Read, so nothing runs behind the caller's back.
 // Body bytes wait in a buffer of about 64 KiB; when it is full the exchange
 // pauses until the caller has read them, so memory does not grow with the body.
-// Its connection comes from, and goes back to, the process's pool.
+// Its connection comes from, and goes back to, the process's pool when no
+// other exchange holds the pool; otherwise it is its own, closed at its end.
 //
 // Each phase has its own bound, as on the platform this layer stands in for:
 // making the connection (name resolved included), sending the request, and
 // then each silence while the response is awaited or read. A server that keeps
-// sending, however slowly, is never cut off.
+// sending, however slowly, is never cut off. The phases follow what libcurl
+// documents: its call before a request is sent, whether it still waits to
+// write, and the first byte of the answer.
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -63,9 +66,9 @@ class Transfer {
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
   static int OnConnected(void* self, char*, char*, int, int);
-  static int OnTrace(CURL*, curl_infotype type, char* data, std::size_t size, void* self);
-  void NoteSent(const char* data, std::size_t size) noexcept;
   enum class Phase { Connecting, Sending, Receiving };
+  bool StillSending() const;
+  void NoteRequestOut() noexcept;
   void EnterPhase(Phase phase) noexcept;
   void NoteTraffic() noexcept;
   std::chrono::milliseconds LimitOf(Phase phase) const noexcept;
@@ -98,7 +101,6 @@ class Transfer {
   EasyHandle easy_;
   Phase phase_ = Phase::Connecting;
   Clock::time_point deadline_;  // of the phase under way
-  std::string sent_tail_;       // the last bytes of the request handed to the network
   State state_ = State::Idle;
   std::string buffer_;
   std::size_t consumed_ = 0;
