@@ -9,8 +9,6 @@ namespace wininet {
 
 namespace {
 
-constexpr std::size_t kLongestHostName = 253;
-
 bool IsAsciiLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -42,14 +40,6 @@ struct CurlStringFree {
 
 }  // namespace
 
-bool IsPlainHostName(std::string_view host) {
-  if (host.empty() || host.size() > kLongestHostName) return false;
-  for (char c : host) {
-    if (!IsAsciiLetterOrDigit(c) && c != '-' && c != '.' && c != '_') return false;
-  }
-  return true;
-}
-
 bool IsMethodToken(std::string_view verb) {
   static constexpr std::string_view kTokenSymbols = "!#$%&'*+-.^_`|~";
   if (verb.empty()) return false;
@@ -57,23 +47,6 @@ bool IsMethodToken(std::string_view verb) {
     if (!IsAsciiLetterOrDigit(c) && kTokenSymbols.find(c) == std::string_view::npos) return false;
   }
   return true;
-}
-
-std::string RequestTargetOf(std::string_view object_name) {
-  if (object_name.empty()) return "/";
-  std::string target;
-  target.reserve(object_name.size());
-  for (char c : object_name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte > 0x20 && byte != 0x7F) {
-      target += c;
-      continue;
-    }
-    char escaped[4];
-    std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
-    target += escaped;
-  }
-  return target;
 }
 
 std::vector<std::string> HeaderLinesOf(std::string_view block) {

@@ -4,19 +4,12 @@
 #include <string_view>
 #include <vector>
 
-namespace wininet {
+#include "winapi/request_rules.h"  // IsPlainHostName, RequestTargetOf
 
-// Letters, digits, '-', '.' and '_' only, 1 to 253 bytes: a name that a URL
-// parser reads as exactly this host and nothing else.
-bool IsPlainHostName(std::string_view host);
+namespace wininet {
 
 // An HTTP method token.
 bool IsMethodToken(std::string_view verb);
-
-// The object name as the request target: verbatim, except that spaces and
-// control bytes are percent-encoded so they cannot end the request line.
-// "/" for an empty name.
-std::string RequestTargetOf(std::string_view object_name);
 
 // The non-empty lines of a header block; any CR or LF ends a line.
 std::vector<std::string> HeaderLinesOf(std::string_view block);
