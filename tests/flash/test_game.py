@@ -31,10 +31,16 @@ class GameTestCase(FlashTestCase):
         return view
 
     def close_program(self):
-        """Closes the window with its close button; the program ends well."""
+        """Closes the window with its close button; the program ends well,
+        and so do the web engine's helpers, which may still be writing the
+        player's storage for a moment after the program has gone."""
         x, y, width, _ = h.window_geometry(self.window)
         h.xdotool("mousemove", x + width - 16, y + 15, "click", 1)
         self.assertEqual(self.program.wait(20), 0, self.program.stderr())
+        deadline = time.monotonic() + 20
+        while self.program.processes() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(self.program.processes(), [], "the web engine's helpers outlive the program")
 
 
 class GamePlayTest(GameTestCase):
