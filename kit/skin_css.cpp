@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "kit/font_families.h"
 #include "kit/skin_vocabulary.h"
 
 namespace kit {
@@ -219,16 +220,9 @@ std::string CssColour(const Colour& c) {
 
 std::string CssFontFamilies(const std::string& families) {
   std::string out;
-  std::size_t start = 0;
-  while (start <= families.size()) {
-    std::size_t end = families.find(',', start);
-    if (end == std::string::npos) end = families.size();
-    std::string name = families.substr(start, end - start);
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
+  for (const std::string& name : FontFamilyNames(families)) {
     const bool generic = name == "sans-serif" || name == "serif" || name == "monospace";
-    if (!name.empty()) out += (out.empty() ? "" : ", ") + (generic ? name : "\"" + name + "\"");
-    start = end + 1;
+    out += (out.empty() ? "" : ", ") + (generic ? name : "\"" + name + "\"");
   }
   return out;
 }

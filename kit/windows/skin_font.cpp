@@ -3,25 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "kit/font_families.h"
 #include "runtime/windows/wide_text.h"
 
 namespace kit {
 namespace {
-
-std::vector<std::string> SplitFamilies(const std::string& families) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= families.size()) {
-    std::size_t end = families.find(',', start);
-    if (end == std::string::npos) end = families.size();
-    std::string name = families.substr(start, end - start);
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
-    if (!name.empty()) names.push_back(name);
-    start = end + 1;
-  }
-  return names;
-}
 
 int CALLBACK NoteFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
@@ -46,7 +32,7 @@ std::wstring SystemFace() {
 }
 
 std::wstring ChooseFace(HDC screen, const std::string& families) {
-  for (const std::string& name : SplitFamilies(families)) {
+  for (const std::string& name : FontFamilyNames(families)) {
     if (name == "sans-serif" || name == "serif" || name == "monospace") return SystemFace();
     std::wstring wide = rt::WideFromUtf8(name);
     if (FamilyInstalled(screen, wide)) return wide;
@@ -56,15 +42,15 @@ std::wstring ChooseFace(HDC screen, const std::string& families) {
 
 }  // namespace
 
-FontHandle MakeSkinFont(const FontSpec& spec) {
+FontHandle MakeSkinFont(const FontSpec& wanted) {
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return nullptr;
   LOGFONTW font{};
-  font.lfHeight = -MulDiv(spec.size_tenths, GetDeviceCaps(screen, LOGPIXELSY), 720);
-  font.lfWeight = spec.weight;
+  font.lfHeight = -MulDiv(wanted.size_tenths, GetDeviceCaps(screen, LOGPIXELSY), 720);
+  font.lfWeight = wanted.weight;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
-  const std::wstring face = ChooseFace(screen, spec.families);
+  const std::wstring face = ChooseFace(screen, wanted.families);
   ReleaseDC(nullptr, screen);
   face.copy(font.lfFaceName, LF_FACESIZE - 1);
   return FontHandle(CreateFontIndirectW(&font));

@@ -6,6 +6,6 @@
 
 namespace kit {
 
-FontHandle MakeSkinFont(const FontSpec& spec);
+FontHandle MakeSkinFont(const FontSpec& wanted);
 
 }  // namespace kit

@@ -5,20 +5,23 @@ server socket folder under TMPDIR, which points into the root.
 
 The player is the Linux end-to-end tests' player (tests/e2e/harness.py): an
 ordinary user whom root becomes with setpriv, or the user running the tests."""
-import importlib.util
 import os
 import shutil
 import subprocess
+import sys
 import time
+import types
 
 
 def _linux_harness():
     """tests/e2e/harness.py, loaded by its path: that folder's test modules
     bear the same names as ours and must not be found in their place."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e", "harness.py")
-    spec = importlib.util.spec_from_file_location("linux_harness", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = types.ModuleType("linux_harness")
+    module.__file__ = path
+    sys.modules[module.__name__] = module
+    with open(path, encoding="utf-8") as source:
+        exec(compile(source.read(), path, "exec"), module.__dict__)
     return module
 
 
