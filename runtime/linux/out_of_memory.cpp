@@ -8,6 +8,7 @@
 #include <new>
 
 #include "runtime/runtime.h"
+#include "runtime/uncaught_exception.h"
 
 namespace rt {
 namespace {
@@ -21,18 +22,6 @@ std::terminate_handler g_previous_handler = nullptr;
 pid_t g_gui_thread = 0;
 
 bool OnGuiThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == g_gui_thread; }
-
-bool EndsInOutOfMemory() {
-  const std::exception_ptr exception = std::current_exception();
-  if (!exception) return false;
-  try {
-    std::rethrow_exception(exception);
-  } catch (const std::bad_alloc&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 [[noreturn]] void OnTerminate() {
   static bool ending = false;

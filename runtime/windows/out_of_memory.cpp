@@ -7,6 +7,7 @@
 #include <new>
 
 #include "runtime/runtime.h"
+#include "runtime/uncaught_exception.h"
 
 namespace rt {
 namespace {
@@ -21,18 +22,6 @@ DWORD g_gui_thread = 0;
 bool g_ending = false;
 
 bool OnGuiThread() { return GetCurrentThreadId() == g_gui_thread; }
-
-bool EndsInOutOfMemory() {
-  const std::exception_ptr exception = std::current_exception();
-  if (!exception) return false;
-  try {
-    std::rethrow_exception(exception);
-  } catch (const std::bad_alloc&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 // Allocates nothing: the last word when even the box found no memory.
 [[noreturn]] void EndAtOnce() {
