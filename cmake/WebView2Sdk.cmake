@@ -1,0 +1,21 @@
+# The web view SDK, restored from NuGet by scripts/lib/webview2.sh (pinned by
+# third_party/webview2/restore.csproj). Gives QZ_WEBVIEW2_SDK, its include
+# folder and the x64 loader DLL the program ships.
+set(QZ_WEBVIEW2_PIN ${PROJECT_SOURCE_DIR}/third_party/webview2/restore.csproj)
+file(READ ${QZ_WEBVIEW2_PIN} pin_text)
+string(REGEX MATCH "\"Microsoft.Web.WebView2\" Version=\"([^\"]+)\"" _ "${pin_text}")
+set(QZ_WEBVIEW2_VERSION ${CMAKE_MATCH_1})
+if(NOT DEFINED QZ_WEBVIEW2_SDK)
+  set(QZ_WEBVIEW2_SDK
+    ${PROJECT_SOURCE_DIR}/third_party/webview2/packages/microsoft.web.webview2/${QZ_WEBVIEW2_VERSION})
+endif()
+set(QZ_WEBVIEW2_INCLUDE ${QZ_WEBVIEW2_SDK}/build/native/include)
+set(QZ_WEBVIEW2_LOADER ${QZ_WEBVIEW2_SDK}/build/native/x64/WebView2Loader.dll)
+set(QZ_WEBVIEW2_LICENSE ${QZ_WEBVIEW2_SDK}/LICENSE.txt)
+if(NOT EXISTS ${QZ_WEBVIEW2_INCLUDE}/WebView2.h OR NOT EXISTS ${QZ_WEBVIEW2_LOADER})
+  message(FATAL_ERROR
+    "The web view SDK ${QZ_WEBVIEW2_VERSION} is not restored, and the Windows program "
+    "cannot be built without it. Restore it, then configure again:\n"
+    "  (cd ${PROJECT_SOURCE_DIR}/third_party/webview2 && dotnet restore restore.csproj --packages packages)\n"
+    "(scripts/test and scripts/package-windows do this for you.)")
+endif()
