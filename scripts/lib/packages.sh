@@ -14,8 +14,14 @@ QZ_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)
 # The Windows program: the cross compiler, the resource tools, and Wine to
 # test it (locales: Wine takes its code page from the Unix locale, and the
 # Windows suite runs in an English and a Chinese one; attr reads the hidden
-# attribute Wine stores as an extended attribute).
-QZ_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix icoutils wine wine64 locales attr)
+# attribute Wine stores as an extended attribute; nsis: the suite builds the
+# installer it tests).
+QZ_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix icoutils wine wine64 locales attr nsis)
+# What scripts/package-windows needs to build the Windows releases: the
+# build's tools (the build-time tools are made with this machine's compiler)
+# and NSIS for the installer; no Wine, no GTK.
+QZ_WINDOWS_RELEASE_PACKAGES=(cmake ninja-build g++ pkg-config python3 librsvg2-bin
+  g++-mingw-w64-x86-64-posix icoutils nsis)
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
   xvfb xauth xdotool x11-utils imagemagick iproute2 util-linux curl hyperfine
   dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 bubblewrap)
