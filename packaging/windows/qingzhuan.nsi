@@ -74,6 +74,14 @@ Function .onInit
       StrCpy $INSTDIR "$LOCALAPPDATA\Programs\qingzhuan"
     ${EndIf}
   ${EndIf}
+  ; Told before anything is installed; a silent install just goes on.
+  Call WebViewRuntimeVersion
+  Pop $0
+  ${If} $0 == ""
+    MessageBox MB_YESNO|MB_ICONEXCLAMATION "${PRODUCT}用 Microsoft Edge WebView2 运行时显示游戏页面，但这台电脑上还没有安装它。$\r$\n$\r$\n请从微软官网下载并安装 WebView2 运行时（常青版引导程序），装好后再启动${PRODUCT}：$\r$\n${WEBVIEW2_DOWNLOAD}$\r$\n$\r$\n现在打开下载页面吗？（安装会继续进行。）" /SD IDNO IDNO webview_done
+    ExecShell "open" "${WEBVIEW2_DOWNLOAD}"
+    webview_done:
+  ${EndIf}
 FunctionEnd
 
 ; Pushes the installed WebView2 runtime's version, or "" when there is none:
@@ -130,14 +138,6 @@ Section
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 
-  Call WebViewRuntimeVersion
-  Pop $0
-  ${If} $0 == ""
-    DetailPrint "未找到 Microsoft Edge WebView2 运行时：${WEBVIEW2_DOWNLOAD}"
-    MessageBox MB_YESNO|MB_ICONEXCLAMATION "${PRODUCT}用 Microsoft Edge WebView2 运行时显示游戏页面，但这台电脑上还没有安装它。$\r$\n$\r$\n请从微软官网下载并安装 WebView2 运行时（常青版引导程序），装好后再启动${PRODUCT}：$\r$\n${WEBVIEW2_DOWNLOAD}$\r$\n$\r$\n现在打开下载页面吗？" /SD IDNO IDNO webview_done
-    ExecShell "open" "${WEBVIEW2_DOWNLOAD}"
-    webview_done:
-  ${EndIf}
 SectionEnd
 
 Function un.onInit

@@ -1,0 +1,56 @@
+"""scripts/package-windows refuses what cannot be right before it builds or
+installs anything: the same host rule as the build and scripts/package."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+SCRIPT = os.path.join(ROOT, "scripts", "package-windows")
+
+BAD_HOSTS = {
+    "empty": "",
+    "scheme": "http://games.example.com",
+    "path": "games.example.com/flash",
+    "space": "games example.com",
+    "port zero": "games.example.com:0",
+    "port too high": "games.example.com:65536",
+    "port empty": "games.example.com:",
+}
+
+
+def run(args, scratch):
+    env = dict(os.environ, QZ_PACKAGE_BUILD_DIR=os.path.join(scratch, "build"),
+               QZ_DIST_DIR=os.path.join(scratch, "dist"))
+    return subprocess.run([SCRIPT, *args], env=env, capture_output=True, text=True, timeout=60)
+
+
+class RefusalTest(unittest.TestCase):
+    def test_bad_host_is_refused_in_one_line_and_nothing_is_written(self):
+        for what, host in BAD_HOSTS.items():
+            for position, setting in enumerate(("UPDATE_HOST", "GAME_PORTAL_HOST")):
+                hosts = ["update.example.com", "games.example.com"]
+                hosts[position] = host
+                with self.subTest(what=what, setting=setting), tempfile.TemporaryDirectory() as scratch:
+                    result = run(hosts, scratch)
+                    self.assertEqual(result.returncode, 2, result.stderr)
+                    self.assertEqual(result.stdout, "")
+                    lines = result.stderr.splitlines()
+                    self.assertEqual(len(lines), 1, result.stderr)
+                    self.assertTrue(lines[0].startswith(f"scripts/package-windows: {setting} "), lines[0])
+                    self.assertIn(f"'{host}'", lines[0])
+                    self.assertIn("nothing written", lines[0])
+                    self.assertEqual(os.listdir(scratch), [])
+
+    def test_wrong_number_of_hosts_shows_the_usage(self):
+        for args in ([], ["update.example.com"], ["a.example.com", "b.example.com", "c.example.com"]):
+            with self.subTest(args=args), tempfile.TemporaryDirectory() as scratch:
+                result = run(args, scratch)
+                self.assertEqual(result.returncode, 2)
+                self.assertTrue(result.stderr.startswith("usage: scripts/package-windows UPDATE_HOST GAME_PORTAL_HOST"),
+                                result.stderr)
+                self.assertEqual(os.listdir(scratch), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
