@@ -150,11 +150,18 @@ class WinMachine:
     def install(self, installer, folder=None):
         """Runs `installer` silently (into `folder` if given) and waits for
         it; returns its exit code."""
-        args = ["wine", self.copy_in(installer), "/S"]
+        command = f"{self.windows_path(self.copy_in(installer))} /S"
         if folder is not None:
-            args.append(f"/D={folder}")  # last and unquoted, as NSIS wants it
-        self.session.wine(*args, timeout=240, check=False)
+            # Last and unquoted, spaces and all, as NSIS wants it. Wine would
+            # quote an argument with spaces: the command line goes through cmd.
+            command += f" /D={folder}"
+        self.session.wine("wine", "cmd", "/c", command, timeout=240, check=False)
         return self.session.last_code
+
+    @staticmethod
+    def windows_path(unix_path):
+        """A Linux path as Wine's Z: drive shows it."""
+        return "Z:" + unix_path.replace("/", "\\")
 
     def run_windows_command(self, command_line, timeout=240):
         """A command line as the registry keeps it: a quoted program, then
@@ -170,7 +177,7 @@ class WinMachine:
         out = os.path.join(self.session.tmp, "export.reg")
         if os.path.exists(out):
             os.remove(out)
-        self.session.wine("wine", "reg", "export", key, "Z:" + out.replace("/", "\\"), "/y", check=False)
+        self.session.wine("wine", "reg", "export", key, self.windows_path(out), "/y", check=False)
         if self.session.last_code != 0 or not os.path.exists(out):
             return None
         with open(out, "rb") as f:
@@ -191,6 +198,12 @@ class WinMachine:
         if self.session.last_code not in (0, 3):
             raise RuntimeError(f"the reader ended with {self.session.last_code}")
         return json.loads(output.decode("utf-8"))["windows"]
+
+    def wait_until_ended(self, *names, timeout=120.0):
+        """Waits until no process of this prefix runs a program named in
+        `names` (case-insensitive, as Windows names go); whether that came."""
+        return win_env.linux.wait_until(
+            lambda: not any(self.session.processes(name) for name in names), timeout, 0.2)
 
     def set_registry_string(self, key, name, value):
         self.session.wine("wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f")

@@ -11,6 +11,7 @@ import time
 import unittest
 
 import release as r
+import shell_link
 import win_harness as h
 
 FOLDER = "游戏 程序\\青砖 夜航 修改器"  # under the player's profile
@@ -97,8 +98,17 @@ class ShortcutTest(InstallerCase):
             shutil.copyfile(r.STANDIN, os.path.join(place, r.LOADER_NAME))
         before = r.tree_state(place)
 
-        shortcut = self.machine.unix(self.machine.start_menu(r.SHORTCUT))
-        self.machine.session.wine("wine", "start", "/unix", shortcut, timeout=120)
+        # Started as the shell starts a Start-menu entry: its target, in its
+        # working folder, with its arguments (Wine's own `start` does not
+        # follow shortcuts).
+        link = shell_link.read(self.machine.unix(self.machine.start_menu(r.SHORTCUT)))
+        program = f"{folder}\\{r.EXE_NAME}"
+        self.assertEqual((link.target, link.working_dir, link.arguments, link.icon_location, link.icon_index),
+                         (program, folder, "", program, 0))
+        self.assertEqual(link.name, r.PRODUCT)
+        process = self.machine.session.start("wine", link.target, cwd=self.machine.unix(link.working_dir))
+        self.addCleanup(process.wait)
+        self.addCleanup(self.machine.session.stop)
         window = self.main_window()
         self.assertIsNotNone(window, "the program's window never appeared")
         self.assertEqual(window["title"], r.PRODUCT)
@@ -138,8 +148,9 @@ class UninstallTest(InstallerCase):
 
         quiet = self.machine.our_entries()[r.OUR_KEY]["QuietUninstallString"]
         self.assertEqual(self.machine.run_windows_command(quiet), 0)
-        # The uninstaller runs on from a copy of itself in the temporary folder.
-        self.assertTrue(self.machine.session.wait_idle(120), "the uninstaller did not end")
+        # The uninstaller runs on from a copy of itself in a ~nsu*.tmp folder
+        # of the temporary folder.
+        self.assertTrue(self.machine.wait_until_ended("~nsu", r.UNINSTALLER), "the uninstaller did not end")
 
         self.assertFalse(os.path.exists(self.machine.unix(folder)), r.tree(self.machine.unix(folder))
                          if os.path.isdir(self.machine.unix(folder)) else "")
@@ -188,7 +199,8 @@ class WebViewCheckTest(InstallerCase):
         if place is not None:
             self.machine.set_registry_string(f"{place}\\{WEBVIEW2_CLIENT}", "pv", version)
         dialog = self.first_dialog()
-        self.assertEqual(dialog["title"], CAPTION.format(self.new["version"]))
+        # The wizard adds its page's subtitle (blank here) after the caption.
+        self.assertEqual(dialog["title"].rstrip(), CAPTION.format(self.new["version"]))
         texts = "\n".join((dialog.get("dialog") or {}).get("texts", []))
         if told:
             self.assertIn("WebView2 运行时", texts, dialog)
