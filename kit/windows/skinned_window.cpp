@@ -195,6 +195,16 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   DressedWindow* dressed = FindDressed(window);
   if (dressed == nullptr || CurrentLook() == nullptr) return DefSubclassProc(window, message, wparam, lparam);
   const bool control = IsControl(dressed->kind);
+  if (HasKitFrame(dressed->kind)) {
+    if (message == WM_CREATE && !dressed->frame_prepared) {
+      const LRESULT created = DefSubclassProc(window, message, wparam, lparam);
+      if (created != -1) PrepareFrame(window, dressed->kind);
+      dressed->frame_prepared = true;
+      return created;
+    }
+    LRESULT result = 0;
+    if (HandleFrameMessage(window, dressed->kind, dressed->frame, message, wparam, lparam, result)) return result;
+  }
   switch (message) {
     case WM_NCDESTROY:
       ForgetDressed(window);
