@@ -131,7 +131,7 @@ void PaintPushButton(HDC dc, const RECT& bounds, const SkinLook& look, const Con
 void PaintCheckBox(HDC dc, const RECT& bounds, const SkinLook& look, const ControlState& state,
                    const std::wstring& text) {
   const int size = look.Metric("check.size");
-  RECT box{bounds.left + 1, bounds.top, bounds.left + 1 + size, bounds.bottom};
+  RECT box{bounds.left, bounds.top, bounds.left + size, bounds.bottom};
   if (const DecodedImage* picture = CheckPicture(look, state)) {
     DrawCentred(dc, box, *picture, size);
   } else {
@@ -139,7 +139,9 @@ void PaintCheckBox(HDC dc, const RECT& bounds, const SkinLook& look, const Contr
     box.bottom = box.top + size;
     PlainCheckMark(dc, box, look, state.checked);
   }
-  RECT label{box.right + 4, bounds.top, bounds.right, bounds.bottom};
+  // The mark and the gap after it take 16 pixels, as on Linux: a larger
+  // mark narrows the gap.
+  RECT label{box.right + std::clamp(16 - size, 1, 3), bounds.top, bounds.right, bounds.bottom};
   const COLORREF colour = state.disabled ? GetSysColor(COLOR_GRAYTEXT) : look.Colour("check.fg");
   Text(dc, label, look.BodyFont(), colour, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (state.focused) DottedOutline(dc, bounds, look.Colour("focus"));
