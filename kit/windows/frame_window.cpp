@@ -233,6 +233,8 @@ bool HandleHeldClose(HWND window, WindowKind kind, FrameTracking& tracking, UINT
       FollowHeldPointer(window, kind, tracking, lparam);
       return true;
     case WM_LBUTTONUP:
+      // Where the button is let go decides, whatever moves came before.
+      FollowHeldPointer(window, kind, tracking, lparam);
       LetGoOfClose(window, kind, tracking);
       return true;
     case WM_CAPTURECHANGED:

@@ -95,6 +95,16 @@ int wmain(int argc, wchar_t** argv) {
   FreeLibrary(kit);
   kit_test::PumpMessages();
   const DWORD unloaded_gdi = kit_test::GdiObjectCount(), unloaded_user = UserObjects();
+  // Once more: what the first round left is the system's, made once per process.
+  kit = LoadLibraryW(argv[1]);
+  attach = reinterpret_cast<kit_test::AttachFunction>(reinterpret_cast<void*>(GetProcAddress(kit, "SkinH_AttachRes")));
+  if (attach == nullptr) return 1;
+  attach(skin.data(), static_cast<int>(skin.size()), "", 0, 0, 0);
+  PaintNow(row.window);
+  CloseButtonHover(row.window, 5);
+  FreeLibrary(kit);
+  kit_test::PumpMessages();
+  const DWORD second_gdi = kit_test::GdiObjectCount();
 
   std::printf("attach result                 %d\n", result);
   std::printf("load + attach + painted (ms)  %.1f\n", Milliseconds(load_start, painted));
@@ -102,8 +112,8 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("window + frame repaint (ms)   plain %.2f, skinned %.2f\n", plain_window, skinned_window);
   std::printf("check box repaint (ms)        plain %.3f, skinned %.3f\n", plain_check_box, skinned_check_box);
   std::printf("close button in and out (ms)  plain %.3f, skinned %.3f\n", plain_close, skinned_close);
-  std::printf("GDI objects                   plain %lu, skinned %lu, unloaded %lu\n", plain_gdi, skinned_gdi,
-              unloaded_gdi);
+  std::printf("GDI objects                   plain %lu, skinned %lu, unloaded %lu, again unloaded %lu\n", plain_gdi,
+              skinned_gdi, unloaded_gdi, second_gdi);
   // Wine answers 0 for USER objects; Windows counts them.
   std::printf("USER objects                  plain %lu, skinned %lu, unloaded %lu\n", plain_user, skinned_user,
               unloaded_user);

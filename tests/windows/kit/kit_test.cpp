@@ -218,6 +218,18 @@ TEST_F(KitOnWindow, UnloadingLeavesNoObjectAndThePlainLookBack) {
   PumpMessages();
   SendMessageW(row_.check_box, BM_SETCHECK, BST_CHECKED, 0);
   PumpMessages();
+  // The frame's work: the close button pointed at, pressed, let go off it,
+  // the whole frame painted again, the window menu fetched.
+  RECT outer{};
+  GetWindowRect(row_.window, &outer);
+  const LPARAM on_close = MAKELPARAM(outer.right - 17, outer.top + 16);
+  SendMessageW(row_.window, WM_NCMOUSEMOVE, HTCLOSE, on_close);
+  SendMessageW(row_.window, WM_NCLBUTTONDOWN, HTCLOSE, on_close);
+  SendMessageW(row_.window, WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+  SendMessageW(row_.window, WM_NCMOUSELEAVE, 0, 0);
+  RedrawWindow(row_.window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  PumpMessages();
+  ASSERT_TRUE(IsWindow(row_.window));
   ASSERT_GT(kit_test::GdiObjectCount(), gdi_before + 5);  // the skin's pictures and fonts
   Unload();
   EXPECT_EQ(kit_test::GdiObjectCount(), gdi_before);
@@ -230,6 +242,12 @@ TEST_F(KitOnWindow, UnloadingLeavesNoObjectAndThePlainLookBack) {
   PumpMessages();
   EXPECT_EQ(LabelBackground(), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(SendMessageW(row_.check_box, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(GetCapture(), nullptr);
+  // The system's own frame again: its caption is where the kit's close button was.
+  EXPECT_NE(SendMessageW(row_.window, WM_NCHITTEST, 0, on_close), HTNOWHERE);
+  RECT client{};
+  GetClientRect(row_.window, &client);
+  EXPECT_NE(client.bottom, outer.bottom - outer.top - 2 - 30) << "the kit's client area stayed";
 }
 
 
