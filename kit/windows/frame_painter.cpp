@@ -80,7 +80,7 @@ void TitleText(HDC dc, const RECT& title, const SkinLook& look, const std::wstri
 void TitleBar(HDC dc, const FrameLayout& layout, const SkinLook& look, const FrameState& state,
               const FrameContent& content) {
   FillColour(dc, layout.title, look.Colour("title.bg"));
-  if (const DecodedImage* picture = look.Image("title")) DrawStretched(dc, layout.title, *picture);
+  if (const DecodedImage* picture = look.Image("title")) DrawSmoothlyStretched(dc, layout.title, *picture);
   TitleText(dc, layout.title, look, content.title);
   if (content.icon != nullptr && !IsRectEmpty(&layout.icon)) {
     StateBackground(dc, layout.icon, look, state, FramePart::Icon);

@@ -275,10 +275,10 @@ class LikeLinuxTest(h.WineTest):
 
     # Per region: the largest mean pixel distance (text set by another font
     # engine moves its pixels) and the largest distance of the mean colours.
-    TOLERANCE = {"title bar": (8, 6), "title bar's left end": (10, 8), "close button": (20, 10),
-                 "bottom row": (14, 6), "标签1": (18, 12)}
+    TOLERANCE = {"title bar": (8, 5), "title bar's left end": (6, 4), "close button": (14, 10),
+                 "bottom row": (12, 6), "标签1": (18, 12)}
     DEFAULT_TOLERANCE = (3, 2)  # the frame's edges: one colour each
-    CONTROL_TOLERANCE = (26, 12)
+    CONTROL_TOLERANCE = (16, 12)
 
     def check(self, case):
         path, reason = look.linux_program()
