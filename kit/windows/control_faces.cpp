@@ -120,7 +120,7 @@ void PaintPushButton(HDC dc, const RECT& bounds, const SkinLook& look, const Con
     PlainButtonFace(dc, bounds, look);
   RECT inside = bounds;
   InflateRect(&inside, -1, 0);
-  Text(dc, inside, look.BodyFont(), ButtonTextColour(look, state), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  Text(dc, inside, state.font != nullptr ? state.font : look.BodyFont(), ButtonTextColour(look, state), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (!state.focused) return;
   RECT outline = bounds;
   const int inset = look.Image("button") ? slice + 1 : 3;
@@ -143,13 +143,14 @@ void PaintCheckBox(HDC dc, const RECT& bounds, const SkinLook& look, const Contr
   // mark narrows the gap.
   RECT label{box.right + std::clamp(16 - size, 1, 3), bounds.top, bounds.right, bounds.bottom};
   const COLORREF colour = state.disabled ? GetSysColor(COLOR_GRAYTEXT) : look.Colour("check.fg");
-  Text(dc, label, look.BodyFont(), colour, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  Text(dc, label, state.font != nullptr ? state.font : look.BodyFont(), colour, text,
+       DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (state.focused) DottedOutline(dc, bounds, look.Colour("focus"));
 }
 
-void PaintLabelText(HDC dc, const RECT& bounds, const SkinLook& look, const std::wstring& text, COLORREF colour,
+void PaintLabelText(HDC dc, const RECT& bounds, HFONT font, const std::wstring& text, COLORREF colour,
                     UINT text_flags) {
-  Text(dc, bounds, look.BodyFont(), colour, text, text_flags);
+  Text(dc, bounds, font, colour, text, text_flags);
 }
 
 }  // namespace kit
