@@ -68,6 +68,9 @@ bool Near(COLORREF a, COLORREF b) {
 // also caught there by making a window after the unload.
 DWORD UserObjects() { return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS); }
 
+RECT ClientInWindow(HWND window);
+int TitleHeightOf(const std::vector<std::uint8_t>& skin);
+
 class KitOnWindow : public testing::Test {
  protected:
   void SetUp() override {
@@ -155,6 +158,8 @@ TEST_F(KitOnWindow, ALaterSkinReplacesTheOneBefore) {
   ASSERT_EQ(Attach(skin4_), 1);
   ASSERT_EQ(Attach(other), 1);
   EXPECT_PRED2(Near, LabelBackground(), *LabelBackgroundOf(other));
+  // The frame fits the later skin's title bar.
+  EXPECT_EQ(ClientInWindow(row_.window).top, 1 + TitleHeightOf(other));
 }
 
 TEST_F(KitOnWindow, WindowsMadeAfterTheSkinAreDressedToo) {
@@ -375,7 +380,16 @@ TEST_F(KitOnWindow, FrameAndTitleBarWearTheSkin) {
     EXPECT_PRED2(Near, FramePixel(row_.window, p.x, p.y), border) << p.x << "," << p.y;
   // The skin's title picture ends in a cyan rule on its last row.
   EXPECT_PRED2(Near, FramePixel(row_.window, 40, TitleHeightOf(skin4_)), RGB(0x2f, 0xa3, 0xcf));
-  EXPECT_NE(FramePixel(row_.window, 40, 10), GetSysColor(COLOR_ACTIVECAPTION));
+  const COLORREF title = FramePixel(row_.window, 40, 10);
+  EXPECT_NE(title, GetSysColor(COLOR_ACTIVECAPTION));
+  // The system draws its caption at once on a new title or icon, and when the
+  // window is deactivated: the skin's stays.
+  SetWindowTextW(row_.window, L"another title");
+  EXPECT_EQ(FramePixel(row_.window, 40, 10), title);
+  SendMessageW(row_.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadIconW(nullptr, IDI_APPLICATION)));
+  SendMessageW(row_.window, WM_NCACTIVATE, FALSE, 0);
+  EXPECT_EQ(FramePixel(row_.window, 40, 10), title);
+  EXPECT_PRED2(Near, FramePixel(row_.window, 0, 0), border);
 }
 
 TEST_F(KitOnWindow, CloseButtonLightsUpWhenPointedAtAndPressedAndClosesOnRelease) {
