@@ -48,11 +48,14 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
 
 }  // namespace
 
+// Only the part inside the device context's clip box is worked out: a
+// button's repaint blends its own few pixels, not the whole bar's.
 void DrawSmoothlyStretched(HDC dc, const RECT& target, const DecodedImage& image) {
-  const int width = Width(target), height = Height(target);
+  RECT clip{}, part{};
+  if (GetClipBox(dc, &clip) == ERROR || !IntersectRect(&part, &target, &clip)) return;
+  const int width = Width(part), height = Height(part);
   DIBSECTION section{};
-  if (width <= 0 || height <= 0 || GetObjectW(image.bitmap.get(), sizeof(section), &section) != sizeof(section) ||
-      section.dsBm.bmBits == nullptr)
+  if (GetObjectW(image.bitmap.get(), sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr)
     return DrawStretched(dc, target, image);
   BITMAPINFO info{};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -61,21 +64,22 @@ void DrawSmoothlyStretched(HDC dc, const RECT& target, const DecodedImage& image
   if (!scaled) return DrawStretched(dc, target, image);
   const auto* from = static_cast<const std::uint32_t*>(section.dsBm.bmBits);
   auto* to = static_cast<std::uint32_t*>(bits);
-  const std::vector<Sample> columns = Samples(image.width, width), rows = Samples(image.height, height);
+  const std::vector<Sample> columns = Samples(image.width, Width(target)), rows = Samples(image.height, Height(target));
+  const int left = part.left - target.left, top = part.top - target.top;
   for (int y = 0; y < height; ++y) {
-    const Sample& row = rows[static_cast<std::size_t>(y)];
+    const Sample& row = rows[static_cast<std::size_t>(top + y)];
     const std::uint32_t* upper = from + static_cast<std::ptrdiff_t>(row.first) * image.width;
     const std::uint32_t* lower = from + static_cast<std::ptrdiff_t>(row.second) * image.width;
     for (int x = 0; x < width; ++x) {
-      const Sample& column = columns[static_cast<std::size_t>(x)];
-      const std::uint32_t top = Mix(upper[column.first], upper[column.second], column.weight);
-      const std::uint32_t bottom = Mix(lower[column.first], lower[column.second], column.weight);
-      to[static_cast<std::ptrdiff_t>(y) * width + x] = Mix(top, bottom, row.weight);
+      const Sample& column = columns[static_cast<std::size_t>(left + x)];
+      const std::uint32_t high = Mix(upper[column.first], upper[column.second], column.weight);
+      const std::uint32_t low = Mix(lower[column.first], lower[column.second], column.weight);
+      to[static_cast<std::ptrdiff_t>(y) * width + x] = Mix(high, low, row.weight);
     }
   }
   GdiFlush();
   MemoryDc source(dc, scaled.get());
-  Blend(dc, {target.left, target.top, width, height}, source.get(), {0, 0, width, height});
+  Blend(dc, {part.left, part.top, width, height}, source.get(), {0, 0, width, height});
 }
 
 void DrawStretched(HDC dc, const RECT& target, const DecodedImage& image) {
