@@ -444,6 +444,8 @@ TEST_F(KitOnWindow, MessageBoxMadeAfterTheSkinWearsItsFrame) {
     bool found = false;
     COLORREF corner = 0;
     LRESULT hit_on_title = HTNOWHERE;
+    bool icon_found = false;  // Wine's box keeps its icon control, empty, shown
+    COLORREF on_icon = 0, beside_icon = 0;
   };
   static Seen seen;
   seen = {};
@@ -455,6 +457,17 @@ TEST_F(KitOnWindow, MessageBoxMadeAfterTheSkinWearsItsFrame) {
     seen.corner = FramePixel(box, 0, 0);
     const RECT client = ClientInWindow(box);
     seen.hit_on_title = HitAt(box, (client.left + client.right) / 2, client.top / 2);
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON || !IsWindowVisible(child)) continue;
+      RECT icon{};
+      GetWindowRect(child, &icon);
+      RECT outer{};
+      GetWindowRect(box, &outer);
+      const int y = (icon.top + icon.bottom) / 2 - outer.top;
+      seen.icon_found = true;
+      seen.on_icon = FramePixel(box, (icon.left + icon.right) / 2 - outer.left, y);
+      seen.beside_icon = FramePixel(box, icon.right + 20 - outer.left, y);
+    }
     PostMessageW(box, WM_CLOSE, 0, 0);
   });
   ASSERT_NE(timer, 0u);
@@ -462,6 +475,8 @@ TEST_F(KitOnWindow, MessageBoxMadeAfterTheSkinWearsItsFrame) {
   ASSERT_TRUE(seen.found);
   EXPECT_PRED2(Near, seen.corner, PaletteOf(skin4_, "frame.border"));
   EXPECT_EQ(seen.hit_on_title, HTCAPTION);
+  ASSERT_TRUE(seen.icon_found);
+  EXPECT_PRED2(Near, seen.on_icon, seen.beside_icon) << "the empty icon control shows the system's colour";
 }
 
 }  // namespace
