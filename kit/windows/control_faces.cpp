@@ -120,7 +120,7 @@ void PaintPushButton(HDC dc, const RECT& bounds, const SkinLook& look, const Con
     PlainButtonFace(dc, bounds, look);
   RECT inside = bounds;
   InflateRect(&inside, -1, 0);
-  Text(dc, inside, look.BodyFont(), ButtonTextColour(look, state), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  Text(dc, inside, state.font != nullptr ? state.font : look.BodyFont(), ButtonTextColour(look, state), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (!state.focused) return;
   RECT outline = bounds;
   const int inset = look.Image("button") ? slice + 1 : 3;
@@ -131,7 +131,7 @@ void PaintPushButton(HDC dc, const RECT& bounds, const SkinLook& look, const Con
 void PaintCheckBox(HDC dc, const RECT& bounds, const SkinLook& look, const ControlState& state,
                    const std::wstring& text) {
   const int size = look.Metric("check.size");
-  RECT box{bounds.left + 1, bounds.top, bounds.left + 1 + size, bounds.bottom};
+  RECT box{bounds.left, bounds.top, bounds.left + size, bounds.bottom};
   if (const DecodedImage* picture = CheckPicture(look, state)) {
     DrawCentred(dc, box, *picture, size);
   } else {
@@ -139,15 +139,18 @@ void PaintCheckBox(HDC dc, const RECT& bounds, const SkinLook& look, const Contr
     box.bottom = box.top + size;
     PlainCheckMark(dc, box, look, state.checked);
   }
-  RECT label{box.right + 4, bounds.top, bounds.right, bounds.bottom};
+  // The mark and the gap after it take 16 pixels, as on Linux: a larger
+  // mark narrows the gap.
+  RECT label{box.right + std::clamp(16 - size, 1, 3), bounds.top, bounds.right, bounds.bottom};
   const COLORREF colour = state.disabled ? GetSysColor(COLOR_GRAYTEXT) : look.Colour("check.fg");
-  Text(dc, label, look.BodyFont(), colour, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  Text(dc, label, state.font != nullptr ? state.font : look.BodyFont(), colour, text,
+       DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (state.focused) DottedOutline(dc, bounds, look.Colour("focus"));
 }
 
-void PaintLabelText(HDC dc, const RECT& bounds, const SkinLook& look, const std::wstring& text, COLORREF colour,
+void PaintLabelText(HDC dc, const RECT& bounds, HFONT font, const std::wstring& text, COLORREF colour,
                     UINT text_flags) {
-  Text(dc, bounds, look.BodyFont(), colour, text, text_flags);
+  Text(dc, bounds, font, colour, text, text_flags);
 }
 
 }  // namespace kit

@@ -12,6 +12,9 @@ namespace kit {
 
 struct ControlState {
   bool hot = false, pressed = false, focused = false, disabled = false, checked = false;
+  // A message box lays its controls out for its own font: they keep it, so
+  // their text still fits. Null: the skin's body font.
+  HFONT font = nullptr;
 };
 
 // The client area's background; `client` is the whole client rectangle in the
@@ -25,7 +28,7 @@ void PaintPushButton(HDC dc, const RECT& bounds, const SkinLook& look, const Con
 void PaintCheckBox(HDC dc, const RECT& bounds, const SkinLook& look, const ControlState& state,
                    const std::wstring& text);
 // `text_flags` are DrawText's, from the label's own alignment.
-void PaintLabelText(HDC dc, const RECT& bounds, const SkinLook& look, const std::wstring& text, COLORREF colour,
+void PaintLabelText(HDC dc, const RECT& bounds, HFONT font, const std::wstring& text, COLORREF colour,
                     UINT text_flags);
 
 void FillColour(HDC dc, const RECT& area, COLORREF colour);

@@ -1,6 +1,8 @@
 #include "kit/windows/image_drawing.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -18,7 +20,67 @@ void Blend(HDC dc, const Part& to, HDC source, const Part& from) {
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
+// Where a target pixel's centre falls in the source, as two neighbours and
+// the weight (0-256) of the second.
+struct Sample {
+  int first, second, weight;
+};
+
+std::vector<Sample> Samples(int source, int target) {
+  std::vector<Sample> samples(static_cast<std::size_t>(target));
+  for (int i = 0; i < target; ++i) {
+    const double at = std::clamp((i + 0.5) * source / target - 0.5, 0.0, static_cast<double>(source - 1));
+    const int first = static_cast<int>(at);
+    samples[static_cast<std::size_t>(i)] = {first, std::min(first + 1, source - 1),
+                                            static_cast<int>((at - first) * 256.0 + 0.5)};
+  }
+  return samples;
+}
+
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int x = static_cast<int>((a >> shift) & 0xFF), y = static_cast<int>((b >> shift) & 0xFF);
+    out |= static_cast<std::uint32_t>((x * (256 - weight) + y * weight + 128) >> 8) << shift;
+  }
+  return out;
+}
+
 }  // namespace
+
+// Only the part inside the device context's clip box is worked out: a
+// button's repaint blends its own few pixels, not the whole bar's.
+void DrawSmoothlyStretched(HDC dc, const RECT& target, const DecodedImage& image) {
+  RECT clip{}, part{};
+  if (GetClipBox(dc, &clip) == ERROR || !IntersectRect(&part, &target, &clip)) return;
+  const int width = Width(part), height = Height(part);
+  DIBSECTION section{};
+  if (GetObjectW(image.bitmap.get(), sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr)
+    return DrawStretched(dc, target, image);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  BitmapHandle scaled(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!scaled) return DrawStretched(dc, target, image);
+  const auto* from = static_cast<const std::uint32_t*>(section.dsBm.bmBits);
+  auto* to = static_cast<std::uint32_t*>(bits);
+  const std::vector<Sample> columns = Samples(image.width, Width(target)), rows = Samples(image.height, Height(target));
+  const int left = part.left - target.left, top = part.top - target.top;
+  for (int y = 0; y < height; ++y) {
+    const Sample& row = rows[static_cast<std::size_t>(top + y)];
+    const std::uint32_t* upper = from + static_cast<std::ptrdiff_t>(row.first) * image.width;
+    const std::uint32_t* lower = from + static_cast<std::ptrdiff_t>(row.second) * image.width;
+    for (int x = 0; x < width; ++x) {
+      const Sample& column = columns[static_cast<std::size_t>(left + x)];
+      const std::uint32_t high = Mix(upper[column.first], upper[column.second], column.weight);
+      const std::uint32_t low = Mix(lower[column.first], lower[column.second], column.weight);
+      to[static_cast<std::ptrdiff_t>(y) * width + x] = Mix(high, low, row.weight);
+    }
+  }
+  GdiFlush();
+  MemoryDc source(dc, scaled.get());
+  Blend(dc, {part.left, part.top, width, height}, source.get(), {0, 0, width, height});
+}
 
 void DrawStretched(HDC dc, const RECT& target, const DecodedImage& image) {
   MemoryDc source(dc, image.bitmap.get());

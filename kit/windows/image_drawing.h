@@ -9,6 +9,10 @@
 namespace kit {
 
 void DrawStretched(HDC dc, const RECT& target, const DecodedImage& image);
+// Stretched with its pixels blended (bilinear), as the Linux half's toolkit
+// scales a background: a narrow picture spread over a wide bar stays smooth
+// instead of falling into bands.
+void DrawSmoothlyStretched(HDC dc, const RECT& target, const DecodedImage& image);
 void DrawTiled(HDC dc, const RECT& target, const DecodedImage& image);
 // Repeated left to right along the bottom edge of `target`, at its own height.
 void DrawAlongBottom(HDC dc, const RECT& target, const DecodedImage& image);

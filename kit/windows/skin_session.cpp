@@ -20,39 +20,53 @@ Session& TheSession() {
   return session;
 }
 
-void DressIfWanted(HWND window) {
+// A window that exists already gets its frame fitted now; one being made
+// gets it as it is made (its menu once it exists).
+void DressIfWanted(HWND window, bool exists) {
   Session& session = TheSession();
   if (session.dressed.count(window) != 0) return;
   const WindowKind kind = KindOf(window);
   if (kind == WindowKind::None) return;
-  session.dressed[window] = {kind, false};
-  if (!Dress(window)) session.dressed.erase(window);
+  DressedWindow fresh;
+  fresh.kind = kind;
+  session.dressed[window] = fresh;
+  if (!Dress(window)) {
+    session.dressed.erase(window);
+    return;
+  }
+  if (!exists || !HasKitFrame(kind)) return;
+  PrepareFrame(window, kind);
+  session.dressed[window].frame_prepared = true;
+  RefitFrame(window);
 }
 
 // A window is dressed as it is made, before its first message, so it is
 // never seen in the plain look.
 LRESULT CALLBACK OnWindowEvent(int code, WPARAM wparam, LPARAM lparam) {
   try {
-    if (code == HCBT_CREATEWND && TheSession().look) DressIfWanted(reinterpret_cast<HWND>(wparam));
+    if (code == HCBT_CREATEWND && TheSession().look) DressIfWanted(reinterpret_cast<HWND>(wparam), false);
   } catch (...) {
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
 BOOL CALLBACK DressChild(HWND window, LPARAM) {
-  if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) DressIfWanted(window);
+  if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) DressIfWanted(window, true);
   return TRUE;
 }
 
 BOOL CALLBACK DressTopLevel(HWND window, LPARAM) {
-  DressIfWanted(window);
+  DressIfWanted(window, true);
   EnumChildWindows(window, DressChild, 0);
   return TRUE;
 }
 
+// A new skin may have another title bar height: frames are fitted again.
 void RepaintAll(const std::map<HWND, DressedWindow>& windows) {
-  for (const auto& [window, dressed] : windows)
+  for (const auto& [window, dressed] : windows) {
+    if (HasKitFrame(dressed.kind)) RefitFrame(window);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+  }
 }
 
 }  // namespace
@@ -75,7 +89,10 @@ void TakeOffLook() {
   session.creation_hook = nullptr;
   const std::map<HWND, DressedWindow> windows = std::move(session.dressed);
   session.dressed.clear();
-  for (const auto& [window, dressed] : windows) Undress(window);
+  for (const auto& [window, dressed] : windows) {
+    Undress(window);
+    if (HasKitFrame(dressed.kind) && dressed.frame_prepared) ReleaseFrame(window);
+  }
   session.look.reset();
   RepaintAll(windows);
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "kit/windows/frame_window.h"
 #include "kit/windows/skin_look.h"
 #include "kit/windows/window_kind.h"
 
@@ -14,6 +15,8 @@ namespace kit {
 struct DressedWindow {
   WindowKind kind = WindowKind::None;
   bool hot = false;  // the pointer is over it
+  FrameTracking frame;  // top-level windows: their frame's buttons
+  bool frame_prepared = false;
 };
 
 // Puts `look` on every window of this thread, present and future, in place

@@ -62,6 +62,15 @@ bool ChangesLook(WindowKind kind, UINT message) {
   }
 }
 
+bool InDialog(HWND window) {
+  const DressedWindow* parent = FindDressed(GetParent(window));
+  return parent != nullptr && parent->kind == WindowKind::Dialog;
+}
+
+HFONT FontFor(HWND window) {
+  return InDialog(window) ? reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)) : nullptr;
+}
+
 ControlState StateOf(HWND window, const DressedWindow& dressed) {
   const LRESULT state = SendMessageW(window, BM_GETSTATE, 0, 0);
   const LRESULT cues = SendMessageW(window, WM_QUERYUISTATE, 0, 0);
@@ -71,6 +80,7 @@ ControlState StateOf(HWND window, const DressedWindow& dressed) {
   result.checked = (state & (BST_CHECKED | BST_INDETERMINATE)) != 0;
   result.focused = (state & BST_FOCUS) != 0 && (cues & UISF_HIDEFOCUS) == 0;
   result.disabled = IsWindowEnabled(window) == FALSE;
+  result.font = FontFor(window);
   return result;
 }
 
@@ -91,10 +101,6 @@ void PaintParentBackground(HDC dc, HWND window, const SkinLook& look) {
   SetViewportOrgEx(dc, before.x, before.y, nullptr);
 }
 
-bool InDialog(HWND window) {
-  const DressedWindow* parent = FindDressed(GetParent(window));
-  return parent != nullptr && parent->kind == WindowKind::Dialog;
-}
 
 UINT LabelTextFlags(LONG style) {
   UINT flags = DT_NOCLIP | ((style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0);
@@ -124,7 +130,9 @@ void PaintLabel(HDC dc, HWND window, const RECT& client, const SkinLook& look) {
   PaintParentBackground(dc, window, look);
   if (!in_dialog) BlendColour(dc, client, look.Rgba("label.bg"));
   const COLORREF colour = LabelTextColour(dc, window, look, in_dialog);
-  PaintLabelText(dc, client, look, TextOf(window), colour, LabelTextFlags(GetWindowLongW(window, GWL_STYLE)));
+  const HFONT own = FontFor(window);
+  PaintLabelText(dc, client, own != nullptr ? own : look.BodyFont(), TextOf(window), colour,
+                 LabelTextFlags(GetWindowLongW(window, GWL_STYLE)));
 }
 
 void PaintControl(HDC dc, HWND window, const DressedWindow& dressed, const RECT& client, const SkinLook& look) {
@@ -139,6 +147,11 @@ void PaintControl(HDC dc, HWND window, const DressedWindow& dressed, const RECT&
       break;
     case WindowKind::Label:
       PaintLabel(dc, window, client, look);
+      break;
+    case WindowKind::Picture:
+      PaintParentBackground(dc, window, look);
+      if (auto icon = reinterpret_cast<HICON>(SendMessageW(window, STM_GETICON, 0, 0)))
+        DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
       break;
     case WindowKind::ClientArea:
       PaintClientBackground(dc, client, look);
@@ -189,12 +202,25 @@ void OnPointerLeave(HWND window, DressedWindow& dressed) {
 
 LRESULT CALLBACK SkinnedWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR);
 
-bool IsControl(WindowKind kind) { return kind == WindowKind::PushButton || kind == WindowKind::CheckBox || kind == WindowKind::Label; }
+bool IsControl(WindowKind kind) {
+  return kind == WindowKind::PushButton || kind == WindowKind::CheckBox || kind == WindowKind::Label ||
+         kind == WindowKind::Picture;
+}
 
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   DressedWindow* dressed = FindDressed(window);
   if (dressed == nullptr || CurrentLook() == nullptr) return DefSubclassProc(window, message, wparam, lparam);
   const bool control = IsControl(dressed->kind);
+  if (HasKitFrame(dressed->kind)) {
+    if (message == WM_CREATE && !dressed->frame_prepared) {
+      const LRESULT created = DefSubclassProc(window, message, wparam, lparam);
+      if (created != -1) PrepareFrame(window, dressed->kind);
+      dressed->frame_prepared = true;
+      return created;
+    }
+    LRESULT result = 0;
+    if (HandleFrameMessage(window, dressed->kind, dressed->frame, message, wparam, lparam, result)) return result;
+  }
   switch (message) {
     case WM_NCDESTROY:
       ForgetDressed(window);

@@ -28,6 +28,8 @@ WindowKind StaticKind(LONG style) {
     case SS_SIMPLE:
     case SS_LEFTNOWORDWRAP:
       return WindowKind::Label;
+    case SS_ICON:
+      return WindowKind::Picture;
     default:
       return WindowKind::None;
   }

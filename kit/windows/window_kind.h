@@ -5,7 +5,8 @@
 
 namespace kit {
 
-enum class WindowKind { None, PushButton, CheckBox, Label, ClientArea, Dialog };
+// Picture: an icon control (a message box's), drawn over the skin's background.
+enum class WindowKind { None, PushButton, CheckBox, Label, Picture, ClientArea, Dialog };
 
 WindowKind KindOf(HWND window);
 

@@ -1,10 +1,15 @@
 """The skin kit beside the Windows program, seen from outside under Wine:
 written into a fresh folder byte for byte and hidden, a file already there
 left as it is and used, and a kit that cannot be loaded ending the program
-with the runtime's error box and status 255 before any request."""
+with the runtime's error box and status 255 before any request. Then the
+kit's look as a player sees and uses it: its frame and title bar, its
+controls, its message box, and the whole window beside the Linux program's
+with the same skin."""
 import os
+import time
 import unittest
 
+import frame_look as look
 import win_harness as h
 
 KIT_WITHOUT_ATTACH = os.environ.get("QZ_WIN_KIT_WITHOUT_ATTACH", os.path.join(
@@ -112,6 +117,196 @@ class FatalTest(h.WineTest):
             with open(program.kit, "rb") as f:
                 self.assertEqual(f.read(), kit)
             self.assertIsNone(dos_attributes(program.kit))
+
+
+# Skin 4's colours the frame is read by.
+FRAME_BORDER = (0x0b, 0x14, 0x27)
+CLOSE_HOVER = (0xe0, 0x46, 0x4e)
+CLOSE_PRESSED = (0xb3, 0x32, 0x3a)
+FOCUS = (0x2f, 0x86, 0xc4)
+
+
+def near(colour, wanted, tolerance=6):
+    return look.colour_distance(colour, wanted) <= tolerance
+
+
+def settled_picture(rect, wait=1.0):
+    """The window's picture once painting has settled: two pictures alike."""
+    previous = look.window_picture(rect)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        time.sleep(wait)
+        current = look.window_picture(rect)
+        if current.pixels == previous.pixels:
+            return current
+        previous = current
+    return previous
+
+
+def on_screen(window, region):
+    """The centre of a region given in window pixels, on the screen."""
+    x, y = window["rect"][:2]
+    left, top, width, height = region
+    return x + left + width // 2, y + top + height // 2
+
+
+class SkinnedWindowTest(h.WineTest):
+    def start(self):
+        self.site(h.update_routes())
+        self.program_ = self.program()
+        window = self.start_until_window(self.program_)
+        settled_picture(window["rect"], 0.5)
+        return window
+
+    def close_face(self, window):
+        """The close button's colour left of its cross, on the screen."""
+        x, y, width, height = look.close_button()
+        return look.window_picture(window["rect"]).pixel(x + 4, y + height // 2)
+
+    def test_close_button_lights_up_when_pointed_at_and_pressed_and_closes(self):
+        window = self.start()
+        self.assertFalse(near(self.close_face(window), CLOSE_HOVER), "lit before the pointer came")
+        h.xdotool("mousemove", *on_screen(window, look.close_button()))
+        self.assertTrue(h.wait_until(lambda: near(self.close_face(window), CLOSE_HOVER), 5),
+                        f"not lit under the pointer: {self.close_face(window)}")
+        h.xdotool("mousedown", 1)
+        self.assertTrue(h.wait_until(lambda: near(self.close_face(window), CLOSE_PRESSED), 5),
+                        f"not pressed: {self.close_face(window)}")
+        h.xdotool("mouseup", 1)
+        self.assertEqual(self.program_.wait(15), 0)
+
+    def test_a_press_dragged_off_the_close_button_closes_nothing(self):
+        window = self.start()
+        h.xdotool("mousemove", *on_screen(window, look.close_button()))
+        h.xdotool("mousedown", 1)
+        h.wait_until(lambda: near(self.close_face(window), CLOSE_PRESSED), 5)
+        h.xdotool("mousemove", window["rect"][0] + 500, window["rect"][1] + 300)
+        h.xdotool("mouseup", 1)
+        time.sleep(1)
+        self.assertTrue(self.program_.running(), "the program ended")
+        self.assertFalse(near(self.close_face(window), CLOSE_PRESSED))
+
+    def test_dragging_the_title_bar_moves_the_window(self):
+        window = self.start()
+        x, y = window["rect"][:2]
+        h.xdotool("mousemove", x + 300, y + 15)
+        h.xdotool("mousedown", 1)
+        for step in range(1, 5):
+            h.xdotool("mousemove", x + 300 + 20 * step, y + 15 + 10 * step)
+            time.sleep(0.1)
+        h.xdotool("mouseup", 1)
+        moved = lambda: self.program_.main_window(timeout=5)["rect"][:2]
+        self.assertTrue(h.wait_until(lambda: moved() == [x + 80, y + 40], 5),
+                        f"the window is at {moved()}, not at {[x + 80, y + 40]}")
+        self.assertEqual(self.program_.main_window(timeout=5)["rect"][2:], [1046, 700])
+
+    def test_the_window_menu_opens_on_alt_space_and_on_its_button(self):
+        window = self.start()
+        for opening in (lambda: h.xdotool("key", "alt+space"),
+                        lambda: h.click(*on_screen(window, look.icon_button()))):
+            opening()
+            menu = self.program_.find("--class", "#32768", timeout=10)
+            self.assertIsNotNone(menu, "the window menu did not open")
+            left, top = menu["rect"][:2]
+            self.assertLess(abs(left - window["rect"][0]), 40, "the menu is not under the window-menu button")
+            self.assertGreaterEqual(top, window["rect"][1] + look.TITLE_HEIGHT[4] - 6)
+            h.xdotool("key", "Escape")
+            self.assertTrue(h.wait_until(lambda: not self.program_.read("--class", "#32768"), 10))
+        self.assertTrue(self.program_.running())
+
+    def test_a_check_box_toggles_on_a_click_in_its_picture_and_its_state(self):
+        window = self.start()
+        box = next(c for c in window["children"] if c["text"] == "修改装备")
+        cx, cy = look.client_origin()
+        left, top, width, height = box["rect"]
+        region = (cx + left, cy + top, 16, height)  # the mark
+        before = look.window_picture(window["rect"]).region(*region)
+        h.click(*h.screen_point(window, box))
+        checked = lambda: next(c for c in self.program_.main_window(timeout=5)["children"] if c["hwnd"] == box["hwnd"])["checked"]
+        self.assertTrue(h.wait_until(lambda: checked() == 1, 5), "the check box did not check itself")
+        h.xdotool("mousemove", window["rect"][0] + 500, window["rect"][1] + 300)  # no longer pointed at
+        time.sleep(0.5)
+        after = look.window_picture(window["rect"]).region(*region)
+        self.assertGreater(look.mean_distance(before, after), 5, "the mark looks the same checked")
+
+    def test_tab_moves_the_focus_and_the_focused_control_shows_it(self):
+        window = self.start()
+        first = next(c for c in window["children"] if c["text"] == "刷新网页")
+        h.click(*h.screen_point(window, first))
+        focus = lambda: self.program_.main_window(timeout=5)["focus"]
+        self.assertTrue(h.wait_until(lambda: focus() == first["hwnd"], 5))
+        # Round the tab stops (the web area among them) to the next button or check box.
+        controls = {c["hwnd"]: c for c in window["children"] if c["kind"].endswith(("push button", "check box"))}
+        control = None
+        for _ in range(len(window["children"]) + 1):
+            before = focus()
+            h.xdotool("key", "Tab")
+            self.assertTrue(h.wait_until(lambda: focus() != before, 5), "Tab left the focus where it was")
+            if focus() in controls and focus() != first["hwnd"]:
+                control = controls[focus()]
+                break
+        self.assertIsNotNone(control, "Tab never came to another button or check box")
+        cx, cy = look.client_origin()
+        left, top, width, height = control["rect"]
+        shown = lambda: sum(near(p, FOCUS, 30) for p in look.window_picture(window["rect"]).region(
+            cx + left, cy + top, width, height))
+        self.assertTrue(h.wait_until(lambda: shown() > 10, 5), f"no focus outline on {control['text']}")
+
+
+class NoticeTest(h.WineTest):
+    def test_the_new_version_notice_wears_the_skins_frame(self):
+        self.site(h.update_routes(flag=b"0"))
+        program = self.program()
+        program.start()
+        box = program.dialog()
+        self.assertIsNotNone(box, "no notice\n" + program.describe())
+        time.sleep(1)
+        picture = look.window_picture(box["rect"])
+        self.assertTrue(near(picture.pixel(0, 0), FRAME_BORDER), f"frame corner {picture.pixel(0, 0)}")
+        client_top = box["client"][1] - box["rect"][1]
+        title = look.mean_colour(picture.region(40, 2, box["rect"][2] - 80, client_top - 4))
+        self.assertTrue(title[2] > title[0] + 10 and max(title) < 110, f"the title bar is not night blue: {title}")
+
+
+@h.cases([("english", {"locale": "en_US.UTF-8"}), ("chinese", {"locale": "zh_CN.UTF-8"})])
+class LikeLinuxTest(h.WineTest):
+    """The Windows program with skin 4 against the Linux program with skin 4,
+    region by region; the web area is left out (it is another engine)."""
+
+    # Per region: the largest mean pixel distance (text set by another font
+    # engine moves its pixels) and the largest distance of the mean colours.
+    TOLERANCE = {"title bar": (8, 5), "title bar's left end": (6, 4), "close button": (14, 10),
+                 "bottom row": (12, 6), "标签1": (18, 12)}
+    DEFAULT_TOLERANCE = (3, 2)  # the frame's edges: one colour each
+    CONTROL_TOLERANCE = (16, 12)
+
+    def check(self, case):
+        path, reason = look.linux_program()
+        if path is None:
+            self.skipTest(reason)
+        self.site(h.update_routes())
+        linux = look.LinuxProgram(path, case["locale"])
+        self.addCleanup(linux.cleanup)
+        rect = linux.window_rect()
+        self.assertIsNotNone(rect, "the Linux program showed no window")
+        linux_picture = settled_picture(rect)
+        linux.cleanup()
+        program = self.program(locale=case["locale"])
+        window = self.start_until_window(program)
+        h.xdotool("mousemove", 0, 0)
+        windows_picture = settled_picture(window["rect"])
+        distances = look.region_distances(linux_picture, windows_picture, look.compared_regions())
+        failed = {}
+        for name, (pixels, mean) in distances.items():
+            tolerance = self.TOLERANCE.get(name, self.CONTROL_TOLERANCE if name in look.CONTROLS else self.DEFAULT_TOLERANCE)
+            if pixels > tolerance[0] or mean > tolerance[1]:
+                failed[name] = (round(pixels, 1), round(mean, 1), tolerance)
+        if failed:
+            os.makedirs(h.SHOTS, exist_ok=True)
+            for name, picture in (("linux", linux_picture), ("windows", windows_picture)):
+                picture.save(os.path.join(h.SHOTS, f"like-linux-{case['locale']}-{name}.ppm"))
+        self.assertEqual(failed, {}, f"regions unlike the Linux program's (pixels, mean, tolerance); all: "
+                         f"{ {n: (round(a, 1), round(b, 1)) for n, (a, b) in distances.items()} }")
 
 
 if __name__ == "__main__":

@@ -68,6 +68,9 @@ bool Near(COLORREF a, COLORREF b) {
 // also caught there by making a window after the unload.
 DWORD UserObjects() { return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS); }
 
+RECT ClientInWindow(HWND window);
+int TitleHeightOf(const std::vector<std::uint8_t>& skin);
+
 class KitOnWindow : public testing::Test {
  protected:
   void SetUp() override {
@@ -155,6 +158,8 @@ TEST_F(KitOnWindow, ALaterSkinReplacesTheOneBefore) {
   ASSERT_EQ(Attach(skin4_), 1);
   ASSERT_EQ(Attach(other), 1);
   EXPECT_PRED2(Near, LabelBackground(), *LabelBackgroundOf(other));
+  // The frame fits the later skin's title bar.
+  EXPECT_EQ(ClientInWindow(row_.window).top, 1 + TitleHeightOf(other));
 }
 
 TEST_F(KitOnWindow, WindowsMadeAfterTheSkinAreDressedToo) {
@@ -218,6 +223,18 @@ TEST_F(KitOnWindow, UnloadingLeavesNoObjectAndThePlainLookBack) {
   PumpMessages();
   SendMessageW(row_.check_box, BM_SETCHECK, BST_CHECKED, 0);
   PumpMessages();
+  // The frame's work: the close button pointed at, pressed, let go off it,
+  // the whole frame painted again, the window menu fetched.
+  RECT outer{};
+  GetWindowRect(row_.window, &outer);
+  const LPARAM on_close = MAKELPARAM(outer.right - 17, outer.top + 16);
+  SendMessageW(row_.window, WM_NCMOUSEMOVE, HTCLOSE, on_close);
+  SendMessageW(row_.window, WM_NCLBUTTONDOWN, HTCLOSE, on_close);
+  SendMessageW(row_.window, WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+  SendMessageW(row_.window, WM_NCMOUSELEAVE, 0, 0);
+  RedrawWindow(row_.window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  PumpMessages();
+  ASSERT_TRUE(IsWindow(row_.window));
   ASSERT_GT(kit_test::GdiObjectCount(), gdi_before + 5);  // the skin's pictures and fonts
   Unload();
   EXPECT_EQ(kit_test::GdiObjectCount(), gdi_before);
@@ -230,6 +247,236 @@ TEST_F(KitOnWindow, UnloadingLeavesNoObjectAndThePlainLookBack) {
   PumpMessages();
   EXPECT_EQ(LabelBackground(), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(SendMessageW(row_.check_box, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(GetCapture(), nullptr);
+  // The system's own frame again: its caption is where the kit's close button was.
+  EXPECT_NE(SendMessageW(row_.window, WM_NCHITTEST, 0, on_close), HTNOWHERE);
+  RECT client{};
+  GetClientRect(row_.window, &client);
+  EXPECT_NE(client.bottom, outer.bottom - outer.top - 2 - 30) << "the kit's client area stayed";
+}
+
+
+// The frame, read in window coordinates: where the system put the client
+// area, what a hit test answers, what is on the screen.
+RECT ClientInWindow(HWND window) {
+  RECT outer{}, client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  OffsetRect(&client, -outer.left, -outer.top);
+  return client;
+}
+
+SIZE OuterSize(HWND window) {
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+LRESULT HitAt(HWND window, int x, int y) {
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  return SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(outer.left + x, outer.top + y));
+}
+
+// Read from the screen, where the frame shows once Wine has handed what was
+// painted on to the display (it does so as messages are handled).
+COLORREF FramePixel(HWND window, int x, int y) {
+  PumpMessages();
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  HDC screen = GetDC(nullptr);
+  const COLORREF colour = GetPixel(screen, outer.left + x, outer.top + y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+COLORREF PaletteOf(const std::vector<std::uint8_t>& skin, const char* name) {
+  const kit::ReadResult read = kit::ReadSkin(skin.data(), skin.size());
+  const kit::Colour c = kit::PaletteColour(read.skin, name);
+  return RGB(c.red, c.green, c.blue);
+}
+
+int TitleHeightOf(const std::vector<std::uint8_t>& skin) {
+  return kit::Metric(kit::ReadSkin(skin.data(), skin.size()).skin, "title.height");
+}
+
+bool MenuHas(HMENU menu, UINT command) { return GetMenuState(menu, command, MF_BYCOMMAND) != static_cast<UINT>(-1); }
+
+// The Linux title bar's places: buttons 24 wide and 22 high, 4 pixels in
+// from each end of the bar, centred in its height.
+struct TitleBarPlaces {
+  int title_height;
+  SIZE outer;
+  RECT Close() const {
+    const int top = 1 + (title_height - 22) / 2;
+    return {outer.cx - 1 - 4 - 24, top, outer.cx - 1 - 4, top + 22};
+  }
+  RECT Icon() const {
+    const int top = 1 + (title_height - 22) / 2;
+    return {1 + 4, top, 1 + 4 + 24, top + 22};
+  }
+};
+
+TEST_F(KitOnWindow, FrameKeepsTheOuterSizeAndPutsTheClientAreaBelowTheSkinsTitleBar) {
+  const int title_height = TitleHeightOf(skin4_);
+  for (const SIZE size : {SIZE{520, 200}, SIZE{1046, 700}}) {
+    SetWindowPos(row_.window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT plain = ClientInWindow(row_.window);
+    ASSERT_EQ(Attach(skin4_), 1);
+    const SIZE outer = OuterSize(row_.window);
+    EXPECT_EQ(outer.cx, size.cx);
+    EXPECT_EQ(outer.cy, size.cy);
+    const RECT client = ClientInWindow(row_.window);
+    EXPECT_EQ(client.left, 1);
+    EXPECT_EQ(client.top, 1 + title_height);
+    EXPECT_EQ(client.right, size.cx - 1);
+    EXPECT_EQ(client.bottom, size.cy - 1);
+    // The controls keep their places in the client area.
+    RECT button{};
+    GetWindowRect(row_.button, &button);
+    MapWindowPoints(nullptr, row_.window, reinterpret_cast<POINT*>(&button), 2);
+    EXPECT_EQ(button.left, 8);
+    EXPECT_EQ(button.top, 40);
+    Unload();
+    const RECT after = ClientInWindow(row_.window);
+    EXPECT_TRUE(EqualRect(&plain, &after)) << "the system's frame did not come back";
+    Load();
+  }
+}
+
+TEST_F(KitOnWindow, HitTestsFindTheTitleBarsPartsAndTheBorder) {
+  SendMessageW(row_.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadIconW(nullptr, IDI_APPLICATION)));
+  ASSERT_EQ(Attach(skin4_), 1);
+  const TitleBarPlaces bar{TitleHeightOf(skin4_), OuterSize(row_.window)};
+  const RECT close = bar.Close(), icon = bar.Icon();
+  const int middle = 1 + bar.title_height / 2;
+  struct Case {
+    const char* where;
+    int x, y;
+    LRESULT hit;
+  };
+  const Case cases[] = {
+      {"title bar", bar.outer.cx / 2, middle, HTCAPTION},
+      {"title bar left of the close button", close.left - 1, middle, HTCAPTION},
+      {"close button", (close.left + close.right) / 2, middle, HTCLOSE},
+      {"close button's corner", close.right - 1, close.bottom - 1, HTCLOSE},
+      {"window-menu button", (icon.left + icon.right) / 2, middle, HTSYSMENU},
+      {"top border", bar.outer.cx / 2, 0, HTBORDER},
+      {"left border", 0, 100, HTBORDER},
+      {"right border", bar.outer.cx - 1, 100, HTBORDER},
+      {"bottom border", 100, bar.outer.cy - 1, HTBORDER},
+      {"client area", 100, 1 + bar.title_height, HTCLIENT},
+      {"outside", bar.outer.cx + 5, middle, HTNOWHERE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HitAt(row_.window, c.x, c.y), c.hit) << c.where;
+}
+
+TEST_F(KitOnWindow, FrameAndTitleBarWearTheSkin) {
+  ASSERT_EQ(Attach(skin4_), 1);
+  const SIZE outer = OuterSize(row_.window);
+  const COLORREF border = PaletteOf(skin4_, "frame.border");
+  for (const POINT p : {POINT{0, 0}, POINT{0, outer.cy / 2}, POINT{outer.cx - 1, outer.cy - 1}, POINT{outer.cx / 2, outer.cy - 1}})
+    EXPECT_PRED2(Near, FramePixel(row_.window, p.x, p.y), border) << p.x << "," << p.y;
+  // The skin's title picture ends in a cyan rule on its last row.
+  EXPECT_PRED2(Near, FramePixel(row_.window, 40, TitleHeightOf(skin4_)), RGB(0x2f, 0xa3, 0xcf));
+  const COLORREF title = FramePixel(row_.window, 40, 10);
+  EXPECT_NE(title, GetSysColor(COLOR_ACTIVECAPTION));
+  // The system draws its caption at once on a new title or icon, and when the
+  // window is deactivated: the skin's stays.
+  SetWindowTextW(row_.window, L"another title");
+  EXPECT_EQ(FramePixel(row_.window, 40, 10), title);
+  SendMessageW(row_.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadIconW(nullptr, IDI_APPLICATION)));
+  SendMessageW(row_.window, WM_NCACTIVATE, FALSE, 0);
+  EXPECT_EQ(FramePixel(row_.window, 40, 10), title);
+  EXPECT_PRED2(Near, FramePixel(row_.window, 0, 0), border);
+}
+
+TEST_F(KitOnWindow, CloseButtonLightsUpWhenPointedAtAndPressedAndClosesOnRelease) {
+  ASSERT_EQ(Attach(skin4_), 1);
+  const TitleBarPlaces bar{TitleHeightOf(skin4_), OuterSize(row_.window)};
+  const RECT close = bar.Close();
+  // Left of the cross, clear of the rounded corners.
+  const POINT face{close.left + 4, (close.top + close.bottom) / 2};
+  const COLORREF normal = FramePixel(row_.window, face.x, face.y);
+  RECT outer{};
+  GetWindowRect(row_.window, &outer);
+  const LPARAM on_close = MAKELPARAM(outer.left + face.x, outer.top + face.y);
+
+  SendMessageW(row_.window, WM_NCMOUSEMOVE, HTCLOSE, on_close);
+  EXPECT_PRED2(Near, FramePixel(row_.window, face.x, face.y), PaletteOf(skin4_, "close.hover"));
+  SendMessageW(row_.window, WM_NCLBUTTONDOWN, HTCLOSE, on_close);
+  EXPECT_PRED2(Near, FramePixel(row_.window, face.x, face.y), PaletteOf(skin4_, "close.pressed"));
+  EXPECT_EQ(GetCapture(), row_.window);
+  // Dragged off and let go: nothing closes, the press is forgotten.
+  SendMessageW(row_.window, WM_MOUSEMOVE, 0, MAKELPARAM(50, 50));
+  EXPECT_NE(FramePixel(row_.window, face.x, face.y), PaletteOf(skin4_, "close.pressed"));
+  SendMessageW(row_.window, WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+  PumpMessages();
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_TRUE(IsWindow(row_.window));
+  SendMessageW(row_.window, WM_NCMOUSELEAVE, 0, 0);
+  EXPECT_EQ(FramePixel(row_.window, face.x, face.y), normal);
+  // Pressed and let go on the button: the window is closed.
+  SendMessageW(row_.window, WM_NCLBUTTONDOWN, HTCLOSE, on_close);
+  POINT in_client{outer.left + face.x, outer.top + face.y};
+  ScreenToClient(row_.window, &in_client);
+  SendMessageW(row_.window, WM_LBUTTONUP, 0, MAKELPARAM(in_client.x, in_client.y));
+  PumpMessages();
+  EXPECT_FALSE(IsWindow(row_.window));
+}
+
+TEST_F(KitOnWindow, WindowMenuOffersMoveAndCloseOnlyAndIsTheSystemsAgainAfterUnload) {
+  ASSERT_EQ(Attach(skin4_), 1);
+  HMENU menu = GetSystemMenu(row_.window, FALSE);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(MenuHas(menu, SC_MOVE));
+  EXPECT_TRUE(MenuHas(menu, SC_CLOSE));
+  for (UINT gone : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) EXPECT_FALSE(MenuHas(menu, gone)) << gone;
+  Unload();
+  EXPECT_TRUE(MenuHas(GetSystemMenu(row_.window, FALSE), SC_MINIMIZE));
+}
+
+TEST_F(KitOnWindow, MessageBoxMadeAfterTheSkinWearsItsFrame) {
+  ASSERT_EQ(Attach(skin4_), 1);
+  // The box is modal: it is read from a timer on this thread, then closed.
+  struct Seen {
+    bool found = false;
+    COLORREF corner = 0;
+    LRESULT hit_on_title = HTNOWHERE;
+    bool icon_found = false;  // Wine's box keeps its icon control, empty, shown
+    COLORREF on_icon = 0, beside_icon = 0;
+  };
+  static Seen seen;
+  seen = {};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND box = FindWindowW(L"#32770", L"kit box");
+    if (box == nullptr) return;
+    seen.found = true;
+    seen.corner = FramePixel(box, 0, 0);
+    const RECT client = ClientInWindow(box);
+    seen.hit_on_title = HitAt(box, (client.left + client.right) / 2, client.top / 2);
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON || !IsWindowVisible(child)) continue;
+      RECT icon{};
+      GetWindowRect(child, &icon);
+      RECT outer{};
+      GetWindowRect(box, &outer);
+      const int y = (icon.top + icon.bottom) / 2 - outer.top;
+      seen.icon_found = true;
+      seen.on_icon = FramePixel(box, (icon.left + icon.right) / 2 - outer.left, y);
+      seen.beside_icon = FramePixel(box, icon.right + 20 - outer.left, y);
+    }
+    PostMessageW(box, WM_CLOSE, 0, 0);
+  });
+  ASSERT_NE(timer, 0u);
+  MessageBoxW(row_.window, L"text", L"kit box", MB_OK);
+  ASSERT_TRUE(seen.found);
+  EXPECT_PRED2(Near, seen.corner, PaletteOf(skin4_, "frame.border"));
+  EXPECT_EQ(seen.hit_on_title, HTCAPTION);
+  ASSERT_TRUE(seen.icon_found);
+  EXPECT_PRED2(Near, seen.on_icon, seen.beside_icon) << "the empty icon control shows the system's colour";
 }
 
 }  // namespace

@@ -67,6 +67,24 @@ DWORD CountInGdiTable() {
   return count;
 }
 
+// Without a window manager, Wine draws a window's frame only when told to
+// (as the end-to-end prefix is); the kit's frame is read from the screen, so
+// this program is told so for itself, before its first window loads Wine's
+// display driver, which reads the setting once.
+bool DrawFramesInWine() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  const wchar_t* name = path;
+  for (const wchar_t* c = path; *c != L'\0'; ++c)
+    if (*c == L'\\' || *c == L'/') name = c + 1;
+  const std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + name + L"\\X11 Driver";
+  return RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Decorated", REG_SZ, L"N", 2 * sizeof(wchar_t)) ==
+         ERROR_SUCCESS;
+}
+
+[[maybe_unused]] const bool frames_drawn_in_wine = DrawFramesInWine();
+
 }  // namespace
 
 DWORD GdiObjectCount() {
