@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "runtime/runtime.h"
+#include "runtime/windows/system_browser.h"
 #include "runtime/windows/web_view_flash.h"
 #include "runtime/windows/web_view_handler.h"
 #include "runtime/windows/web_view_options.h"
 #include "runtime/windows/web_view_rules.h"
-#include "winapi/shell.h"
 
 namespace rt {
 namespace {
@@ -158,8 +158,7 @@ HRESULT WebViewHost::OnNewWindow(ICoreWebView2NewWindowRequestedEventArgs* args)
   wchar_t* uri = nullptr;
   if (FAILED(args->get_Uri(&uri)) || uri == nullptr) return S_OK;
   const TaskText owned(uri);
-  if (const auto address = AddressForSystemBrowser(uri))
-    ShellExecuteA(nullptr, "open", address->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (const auto address = AddressForSystemBrowser(uri)) OpenInSystemBrowser(*address);
   return S_OK;
 }
 

@@ -31,7 +31,8 @@ CreateEnvironmentFunction LoadWebViewLoader(std::string& failure) {
     failure = MissingLoaderMessage(path);
     return nullptr;
   }
-  const auto create = reinterpret_cast<CreateEnvironmentFunction>(GetProcAddress(loader, kEntryPoint));
+  const auto create = reinterpret_cast<CreateEnvironmentFunction>(
+      reinterpret_cast<void*>(GetProcAddress(loader, kEntryPoint)));
   if (create == nullptr) failure = MissingLoaderMessage(path);
   return create;
 }

@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,12 +88,6 @@ bool RootVisible(HWND window) { return IsWindowVisible(GetAncestor(window, GA_RO
 
 // --- the objects ---------------------------------------------------------------
 
-template <class Interface>
-struct Object {
-  Interface face;
-  LONG references = 1;
-};
-
 template <class Self>
 Self* SelfOf(void* face) {
   return reinterpret_cast<Self*>(face);
@@ -171,8 +166,8 @@ void SetUnknown(Table& table) {
 
 void RecordSetting(const wchar_t* name, BOOL value) { Record("setting").Field("name", name).Flag("value", value).Write(); }
 
-const ICoreWebView2SettingsVtbl* SettingsTable() {
-  static const ICoreWebView2SettingsVtbl table = [] {
+ICoreWebView2SettingsVtbl* SettingsTable() {
+  static ICoreWebView2SettingsVtbl table = [] {
     ICoreWebView2SettingsVtbl t;
     FillNotImplemented(t);
     SetUnknown<ICoreWebView2SettingsVtbl, Settings>(t);
@@ -214,8 +209,8 @@ const ICoreWebView2SettingsVtbl* SettingsTable() {
 
 // --- event arguments -------------------------------------------------------------
 
-const ICoreWebView2NewWindowRequestedEventArgsVtbl* NewWindowArgsTable() {
-  static const ICoreWebView2NewWindowRequestedEventArgsVtbl table = [] {
+ICoreWebView2NewWindowRequestedEventArgsVtbl* NewWindowArgsTable() {
+  static ICoreWebView2NewWindowRequestedEventArgsVtbl table = [] {
     ICoreWebView2NewWindowRequestedEventArgsVtbl t;
     FillNotImplemented(t);
     SetUnknown<ICoreWebView2NewWindowRequestedEventArgsVtbl, NewWindowArgs>(t);
@@ -247,8 +242,8 @@ const ICoreWebView2NewWindowRequestedEventArgsVtbl* NewWindowArgsTable() {
   return &table;
 }
 
-const ICoreWebView2ProcessFailedEventArgsVtbl* FailedArgsTable() {
-  static const ICoreWebView2ProcessFailedEventArgsVtbl table = [] {
+ICoreWebView2ProcessFailedEventArgsVtbl* FailedArgsTable() {
+  static ICoreWebView2ProcessFailedEventArgsVtbl table = [] {
     ICoreWebView2ProcessFailedEventArgsVtbl t;
     FillNotImplemented(t);
     SetUnknown<ICoreWebView2ProcessFailedEventArgsVtbl, FailedArgs>(t);
@@ -353,8 +348,8 @@ void ReleaseHandlers(View* view) {
   view->failure_handlers.clear();
 }
 
-const ICoreWebView2_3Vtbl* ViewTable() {
-  static const ICoreWebView2_3Vtbl table = [] {
+ICoreWebView2_3Vtbl* ViewTable() {
+  static ICoreWebView2_3Vtbl table = [] {
     ICoreWebView2_3Vtbl t;
     FillNotImplemented(t);
     t.AddRef = reinterpret_cast<decltype(t.AddRef)>(&AddRefOf<View>);
@@ -426,8 +421,8 @@ const ICoreWebView2_3Vtbl* ViewTable() {
 
 // --- the controller ------------------------------------------------------------------
 
-const ICoreWebView2ControllerVtbl* ControllerTable() {
-  static const ICoreWebView2ControllerVtbl table = [] {
+ICoreWebView2ControllerVtbl* ControllerTable() {
+  static ICoreWebView2ControllerVtbl table = [] {
     ICoreWebView2ControllerVtbl t;
     FillNotImplemented(t);
     t.AddRef = reinterpret_cast<decltype(t.AddRef)>(&AddRefOf<Controller>);
@@ -507,8 +502,8 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
-const ICoreWebView2EnvironmentVtbl* EnvironmentTable() {
-  static const ICoreWebView2EnvironmentVtbl table = [] {
+ICoreWebView2EnvironmentVtbl* EnvironmentTable() {
+  static ICoreWebView2EnvironmentVtbl table = [] {
     ICoreWebView2EnvironmentVtbl t;
     FillNotImplemented(t);
     SetUnknown<ICoreWebView2EnvironmentVtbl, EnvironmentObject>(t);
