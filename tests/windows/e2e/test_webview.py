@@ -232,8 +232,10 @@ class FatalEngineTest(h.WineTest):
         self.assertEqual(program.wait(15), h.EXIT_FATAL)
         self.assertFalse(watch.stop(), "the main window was shown")
         self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], [], "an update request was made")
-        self.assertTrue(program.session.wait_idle(30), "a process of the program was left running")
-        self.assertEqual(program.session.processes("exe"), [], "a process of the program was left running")
+        # Wine's own services stay for the session; nothing of the program may.
+        self.assertTrue(h.wait_until(lambda: not program.session.processes(h.EXE_NAME), 10),
+                        "a process of the program was left running")
+        self.assertEqual(program.session.processes("webview"), [], "a process of the engine was left running")
         return shown_after
 
     @unittest.skipUnless(REAL_LOADER, "the SDK's loader is not named (QZ_WIN_WEBVIEW2_REAL_LOADER)")
