@@ -269,7 +269,11 @@ def install(session, files, work):
                                           "keeper")}
     # The engine's stand-in loader and the Flash player's folder beside the
     # program, as a release has them.
-    session.install(files["WebView2Loader.dll"], "qingzhuan")
+    # Stripped: its debug sections are the stand-in's cost, not the program's.
+    loader = strip_copy(files["WebView2Loader.dll"], os.path.join(work, "WebView2Loader.dll"))
+    session.install(loader or files["WebView2Loader.dll"], "qingzhuan")
+    if loader:
+        os.remove(loader)
     shutil.copytree(os.path.join(BUILD, "app", "ruffle"), os.path.join(os.path.dirname(programs["qingzhuan"]), "ruffle"))
     # Beside the program, so that it finds the skin kit its first start wrote.
     stripped = strip_copy(files["qingzhuan.exe"], os.path.join(work, "qingzhuan-stripped.exe"))
