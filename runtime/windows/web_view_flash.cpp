@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "core/byte_array.h"
+#include "runtime/flash_script_text.h"
 #include "runtime/runtime.h"
 #include "runtime/windows/wide_text.h"
 
@@ -19,13 +19,6 @@ namespace {
 // ever shadowed; not under ".local", which the engine resolves slowly.
 constexpr std::wstring_view kPlayerHost = L"ruffle.qingzhuan.example";
 constexpr std::string_view kPlayerBase = "https://ruffle.qingzhuan.example/";
-constexpr std::string_view kPlayerScript = "ruffle.js";
-
-// The player's settings a page may override with its own; the same as on Linux.
-constexpr std::string_view kPlayerDefaults =
-    R"({"autoplay": "on", "unmuteOverlay": "hidden", "splashScreen": false, "polyfills": true})";
-constexpr std::string_view kBlockedEvent = "qz-flash-blocked";
-constexpr std::string_view kSeenAnimation = "qz-flash-seen";
 
 std::wstring PlayerFolder() { return WidePath(ExecutableDirectory() + "\\ruffle"); }
 
@@ -42,7 +35,7 @@ std::vector<std::string> ChunkNames(const std::wstring& folder) {
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     const std::string name = Utf8FromWide(found.cFileName);
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && name != kPlayerScript && name.ends_with(".js"))
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && name != kFlashPlayerScript && name.ends_with(".js"))
       names.push_back(name);
   } while (FindNextFileW(search, &found));
   FindClose(search);
@@ -59,50 +52,17 @@ std::string PageScriptText() {
 // an invisible animation on every <embed> and <object>, is adopted by each
 // document instead. Constructed sheets are outside any page's policy.
 std::string SeenStyleScript() {
-  const std::string name(kSeenAnimation);
-  const std::string sheet = "embed, object { animation: " + name + " 1ms !important; }\n@keyframes " + name +
-                            " { from { --" + name + ": 0; } to { --" + name + ": 1; } }\n";
   return "(function (css) { try { const sheet = new CSSStyleSheet(); sheet.replaceSync(css); "
          "document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet]; } catch (error) {} })(" +
-         JsStringLiteral(sheet) + ");\n";
+         JsStringLiteral(FlashSeenStyleSheet()) + ");\n";
 }
 
 }  // namespace
 
-std::string JsStringLiteral(std::string_view text) {
-  std::string literal = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      literal += '\\';
-      literal += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      literal += escaped;
-    } else {
-      literal += c;
-    }
-  }
-  return literal + "\"";
-}
-
-std::string FlashScriptSettings(const std::string& base, const std::vector<std::string>& chunks) {
-  std::string listed;
-  for (const std::string& name : chunks) {
-    if (!listed.empty()) listed += ", ";
-    listed += JsStringLiteral(name);
-  }
-  return "{\"base\": " + JsStringLiteral(base) + ", \"player\": " + JsStringLiteral(kPlayerScript) + ", \"chunks\": [" +
-         listed + "], \"defaults\": " + std::string(kPlayerDefaults) +
-         ", \"seenAnimation\": " + JsStringLiteral(kSeenAnimation) +
-         ", \"blockedEvent\": " + JsStringLiteral(kBlockedEvent) + "}";
-}
-
 std::optional<FlashPlayerPages> InstalledFlashPlayerPages() {
 #ifdef QZ_WITH_FLASH_PLAYER
   const std::wstring folder = PlayerFolder();
-  if (!IsFile(folder + L"\\" + WideFromUtf8(kPlayerScript))) return std::nullopt;
+  if (!IsFile(folder + L"\\" + WideFromUtf8(kFlashPlayerScript))) return std::nullopt;
   const std::string settings = FlashScriptSettings(std::string(kPlayerBase), ChunkNames(folder));
   const std::string page_script = PageScriptText() + "(" + settings + ");\n";
   return FlashPlayerPages{std::wstring(kPlayerHost), folder,

@@ -19,11 +19,4 @@ struct FlashPlayerPages {
 // The player's pages, if the program carries the player.
 std::optional<FlashPlayerPages> InstalledFlashPlayerPages();
 
-// The settings the page script starts with, for a bundle served at `base`
-// holding the on-demand parts `chunks`, as a JavaScript object literal.
-std::string FlashScriptSettings(const std::string& base, const std::vector<std::string>& chunks);
-
-// `text` as a JavaScript string literal.
-std::string JsStringLiteral(std::string_view text);
-
 }  // namespace rt

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/windows/web_view_flash.h"
+#include "runtime/flash_script_text.h"
 #include "runtime/windows/web_view_options.h"
 #include "runtime/windows/web_view_rules.h"
 
