@@ -149,6 +149,22 @@ class WebAreaTest(EngineTest):
         self.assertNotEqual(seen["below"], STANDIN_COLOUR, "the web area reaches below its place")
 
 
+class CloseTest(EngineTest):
+    def test_closing_the_window_closes_the_engine_and_lets_go_of_it(self):
+        """The controller is closed with the window, and every reference the
+        program held to the engine's objects is given back."""
+        self.site(h.update_routes())
+        program = self.program()
+        self.start_until_window(program)
+        h.xdotool("key", "alt+F4")
+        self.assertEqual(program.wait(15), 0)
+        names = [e["event"] for e in program.engine_log()]
+        self.assertIn("close", names)
+        self.assertIn("controller_released", names, "the program kept a reference to the controller")
+        self.assertIn("view_released", names, "the program kept a reference to the web view")
+        self.assertLess(names.index("close"), names.index("controller_released"))
+
+
 @h.cases([
     ("http", ("http://127.0.0.1/news.htm", b"http://127.0.0.1/news.htm")),
     ("https_with_chinese", ("https://example.com/游戏?a=1", b"https://example.com/%E6%B8%B8%E6%88%8F?a=1")),

@@ -357,6 +357,7 @@ ICoreWebView2_3Vtbl* ViewTable() {
       View* view = SelfOf<View>(self);
       const LONG left = InterlockedDecrement(&view->references);
       if (left == 0) {
+        Record("view_released").Write();
         ReleaseHandlers(view);
         std::unique_ptr<View>(view).reset();
       }
