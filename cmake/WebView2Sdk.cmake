@@ -19,3 +19,9 @@ if(NOT EXISTS ${QZ_WEBVIEW2_INCLUDE}/WebView2.h OR NOT EXISTS ${QZ_WEBVIEW2_LOAD
     "  (cd ${PROJECT_SOURCE_DIR}/third_party/webview2 && dotnet restore restore.csproj --packages packages)\n"
     "(scripts/test and scripts/package-windows do this for you.)")
 endif()
+
+# The engine version the SDK was made for: the oldest the program accepts.
+file(STRINGS ${QZ_WEBVIEW2_INCLUDE}/WebView2EnvironmentOptions.h target_line
+  REGEX "#define CORE_WEBVIEW_TARGET_PRODUCT_VERSION")
+string(REGEX MATCH "L\"([0-9.]+)\"" _ "${target_line}")
+set(QZ_WEBVIEW2_TARGET_VERSION ${CMAKE_MATCH_1})

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Start-up, memory and update-check figures of the Windows program under
-Wine, beside a bare Win32 window of the same size and controls, in one run
-taking turns:
+Wine, beside a bare Win32 window of the same size and controls and beside
+the same program without its web view (its browser control a plain panel), in
+one run taking turns; the program's web view runs on our stand-in engine (no
+WebView2 engine runs under Wine), so what is measured is the web view's cost
+on the program's side:
   - time from exec to the window mapped on the X display (MapNotify on the
     root window, see map_watch.py);
   - one second after the window is mapped, from /proc: the processor time of
@@ -43,6 +46,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 PROGRAM_TITLE = "青砖夜航修改器"
 BARE_TITLE = "bare-win32-window"
 PROGRAM, BARE = "qingzhuan", "bare Win32 window"
+PLAIN = "qingzhuan, no web view"
 STRIPPED, HELD_BACK = "qingzhuan, stripped", "qingzhuan, held back"
 CONNECTION_DELAY_S = 0.05
 SETTLE_S = 1.0
@@ -204,6 +208,12 @@ def print_results(results):
           f"loopback update site; {m['build_type']} build, {m['compiler']}")
     print_comparison("each start alone (Wine brings up its desktop process for it)", results["alone"])
     print_comparison("desktop process kept up between starts", results["desktop_kept"])
+    for kind in ("alone", "desktop_kept"):
+        subjects = results[kind]["subjects"]
+        print(f"web view's own cost ({kind.replace('_', ' ')}): "
+              f"{subjects[PROGRAM]['mapped'][0] - subjects[PLAIN]['mapped'][0]:+.1f} ms to the window, "
+              f"{subjects[PROGRAM]['cpu'][0] - subjects[PLAIN]['cpu'][0]:+.1f} ms CPU, "
+              f"{subjects[PROGRAM]['private'][0] - subjects[PLAIN]['private'][0]:+.2f} MiB private")
     print("first starts (warming the prefix): " +
           ", ".join(f"{name} {ms:.1f} ms" for name, ms in results["first_starts"].items()))
     print("\nupdate check's two requests (server's count and clock: first connection accepted -> second answer sent)")
@@ -226,13 +236,15 @@ def take_turns(bench, subjects):
 def measure(bench, programs):
     program = (programs["qingzhuan"], PROGRAM_TITLE)
     bare = (programs["bare"], BARE_TITLE)
+    plain = (programs["plain"], PROGRAM_TITLE)
     # The first starts bring up the session's services and write the skin kit
     # beside the program; they are shown apart.
-    first = {PROGRAM: bench.start(*program)["mapped"], BARE: bench.start(*bare)["mapped"]}
+    first = {PROGRAM: bench.start(*program)["mapped"], BARE: bench.start(*bare)["mapped"],
+             PLAIN: bench.start(*plain)["mapped"]}
     log("each start alone")
-    alone = take_turns(bench, {PROGRAM: program, BARE: bare})
+    alone = take_turns(bench, {PROGRAM: program, PLAIN: plain, BARE: bare})
     log("desktop kept up")
-    kept_subjects = {PROGRAM: program, BARE: bare, HELD_BACK: program + (CONNECTION_DELAY_S,)}
+    kept_subjects = {PROGRAM: program, PLAIN: plain, BARE: bare, HELD_BACK: program + (CONNECTION_DELAY_S,)}
     if programs.get("stripped"):
         kept_subjects[STRIPPED] = (programs["stripped"], PROGRAM_TITLE)
     keeper = bench.session.start(programs["keeper"])
@@ -252,8 +264,17 @@ def measure(bench, programs):
 def install(session, files, work):
     programs = {"qingzhuan": session.install(files["qingzhuan.exe"], "qingzhuan"),
                 "bare": session.install(files["bare window .exe"], "bare"),
+                "plain": session.install(files["qingzhuan.exe, no web view"], "plain"),
                 "keeper": session.install(os.path.join(BUILD, "bench", "windows", "qz_bench_keep_desktop.exe"),
                                           "keeper")}
+    # The engine's stand-in loader and the Flash player's folder beside the
+    # program, as a release has them.
+    # Stripped: its debug sections are the stand-in's cost, not the program's.
+    loader = strip_copy(files["WebView2Loader.dll"], os.path.join(work, "WebView2Loader.dll"))
+    session.install(loader or files["WebView2Loader.dll"], "qingzhuan")
+    if loader:
+        os.remove(loader)
+    shutil.copytree(os.path.join(BUILD, "app", "ruffle"), os.path.join(os.path.dirname(programs["qingzhuan"]), "ruffle"))
     # Beside the program, so that it finds the skin kit its first start wrote.
     stripped = strip_copy(files["qingzhuan.exe"], os.path.join(work, "qingzhuan-stripped.exe"))
     if stripped:
@@ -268,7 +289,11 @@ def main():
     try:
         files = {"qingzhuan.exe": os.path.join(BUILD, "app", "qingzhuan.exe"),
                  "SkinH_EL.dll": os.path.join(BUILD, "kit", "windows", "SkinH_EL.dll"),
-                 "bare window .exe": os.path.join(BUILD, "bench", "windows", "qz_bench_bare_window.exe")}
+                 "bare window .exe": os.path.join(BUILD, "bench", "windows", "qz_bench_bare_window.exe"),
+                 "qingzhuan.exe, no web view": os.path.join(BUILD, "bench", "windows",
+                                                            "qz_bench_program_without_web_view.exe"),
+                 "WebView2Loader.dll": os.path.join(BUILD, "tests", "windows", "webview2_standin",
+                                                    "WebView2Loader.dll")}
         bench = Bench(work)
         log("making the prefix")
         bench.session.make_prefix()

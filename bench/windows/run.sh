@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-$root/build-windows}")
-if ! out=$(ninja -C "$build" qingzhuan qz_kit qz_bench_bare_window qz_bench_keep_desktop 2>&1); then
+if ! out=$(ninja -C "$build" qingzhuan qz_kit qz_bench_bare_window qz_bench_keep_desktop qz_bench_program_without_web_view webview2_standin 2>&1); then
   echo "$out" >&2
   exit 1
 fi

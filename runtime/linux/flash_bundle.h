@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/flash_script_text.h"
+
 namespace rt {
 
 struct FlashBundleFile {
@@ -15,7 +17,7 @@ struct FlashBundleFile {
 
 class FlashBundle {
  public:
-  static constexpr std::string_view kPlayerScript = "ruffle.js";
+  static constexpr std::string_view kPlayerScript = kFlashPlayerScript;
 
   // The servable files of `folder`; an absent or unreadable folder gives an
   // empty bundle.

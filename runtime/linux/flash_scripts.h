@@ -1,10 +1,11 @@
 #pragma once
 // What every page and frame gets: a script in the page's own world that stands
 // in for the plug-in and loads the player on demand, a user style sheet that
-// tells it of embedded objects, and a script in a world of its own that starts
-// the player when the page's security policy refuses it.
+// tells it of embedded objects (FlashSeenStyleSheet), and a script in a world
+// of its own that starts the player when the page's security policy refuses it.
 #include <string>
-#include <string_view>
+
+#include "runtime/flash_script_text.h"
 
 namespace rt {
 
@@ -17,12 +18,6 @@ inline constexpr const char* kFlashScriptWorld = "qz-flash";
 std::string FlashScriptSettings(const FlashBundle& bundle);
 
 std::string FlashPageScript(const FlashBundle& bundle);
-// Starts an animation on every shown <embed> and <object>; the page script
-// learns of them from its start.
-std::string FlashSeenStyleSheet();
 std::string FlashIsolatedScript(const FlashBundle& bundle);
-
-// `text` as a JavaScript string literal.
-std::string JsStringLiteral(std::string_view text);
 
 }  // namespace rt

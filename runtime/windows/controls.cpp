@@ -31,8 +31,8 @@ StandardControl StandardControlOf(ControlKind kind) {
 
 }  // namespace
 
-HWND CreateControl(HWND parent, const ControlDescription& control, int id) {
-  if (control.kind == ControlKind::WebBrowser) return CreateWebArea(parent, control, id);
+HWND CreateControl(HWND parent, const ControlDescription& control, int id, std::string& failure) {
+  if (control.kind == ControlKind::WebBrowser) return CreateWebArea(parent, control, id, failure);
   const StandardControl standard = StandardControlOf(control.kind);
   if (standard.window_class == nullptr) return nullptr;
   const DWORD style = WS_CHILD | WS_VISIBLE | standard.style | (control.tab_stop ? WS_TABSTOP : 0);

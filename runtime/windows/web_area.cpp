@@ -1,6 +1,12 @@
 #include "runtime/windows/web_area.h"
 
+#include <memory>
+
 #include "runtime/window_description.h"
+#include "runtime/windows/web_view_host.h"
+#include "runtime/windows/web_view_loader.h"
+#include "runtime/windows/web_view_rules.h"
+#include "runtime/windows/wide_text.h"
 
 namespace rt {
 namespace {
@@ -11,11 +17,39 @@ constexpr const wchar_t* kPanelClass = L"QingzhuanWebArea";
 constexpr const wchar_t* kAccessibleName = L"网页";
 constexpr WORD kArrowCursor = 32512;  // IDC_ARROW, in its wide form
 
+using HostHolder = std::shared_ptr<WebViewHost>;
+
+HostHolder* HolderOf(HWND panel) { return reinterpret_cast<HostHolder*>(GetWindowLongPtrW(panel, GWLP_USERDATA)); }
+
+void ForgetHost(HWND panel) {
+  std::unique_ptr<HostHolder> holder(HolderOf(panel));
+  SetWindowLongPtrW(panel, GWLP_USERDATA, 0);
+  if (holder && *holder) (*holder)->Close();
+}
+
+// No exception leaves a window procedure; nothing here allocates.
+LRESULT CALLBACK PanelProcedure(HWND panel, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+  HostHolder* holder = HolderOf(panel);
+  switch (message) {
+    case WM_SIZE:
+      if (holder != nullptr) (*holder)->Resize(RECT{0, 0, LOWORD(lparam), HIWORD(lparam)});
+      break;
+    case WM_SETFOCUS:
+      // Tab or a click on the control: the page takes the keys.
+      if (holder != nullptr) (*holder)->Focus();
+      return 0;
+    case WM_NCDESTROY:
+      ForgetHost(panel);
+      break;
+  }
+  return DefWindowProcW(panel, message, wparam, lparam);
+}
+
 bool RegisterPanelClass() {
   static const bool registered = [] {
     WNDCLASSEXW panel{};
     panel.cbSize = sizeof panel;
-    panel.lpfnWndProc = &DefWindowProcW;
+    panel.lpfnWndProc = &PanelProcedure;
     panel.hInstance = GetModuleHandleW(nullptr);
     panel.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(kArrowCursor));
     panel.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
@@ -25,13 +59,58 @@ bool RegisterPanelClass() {
   return registered;
 }
 
+HWND CreatePanel(HWND parent, const ControlDescription& control, int id) {
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | (control.tab_stop ? WS_TABSTOP : 0);
+  return CreateWindowExW(0, kPanelClass, kAccessibleName, style, control.left, control.top, control.width,
+                         control.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+// The engine answers through messages to this thread: they are dispatched
+// until it has, or until the bound. The window is invisible, and none of the
+// program's handlers runs meanwhile. A quit that arrives is left for the
+// message loop, and the engine's answer is not waited for any longer.
+bool WaitForEngine(const WebViewHost& host) {
+  const ULONGLONG deadline = GetTickCount64() + kEngineAnswerBoundMs;
+  while (!host.Ready() && host.Failure().empty()) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return false;
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG message;
+    while (!host.Ready() && host.Failure().empty() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return true;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return true;
+}
+
+std::string StartEngine(HWND panel, const ControlDescription& control) {
+  std::string failure;
+  const CreateEnvironmentFunction create = LoadWebViewLoader(failure);
+  if (create == nullptr) return failure;
+  auto holder = std::make_unique<HostHolder>(std::make_shared<WebViewHost>(panel, WideFromCp936(control.text)));
+  const HostHolder host = *holder;
+  SetWindowLongPtrW(panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(holder.release()));
+  if (!host->Start(create)) return host->Failure();
+  if (!WaitForEngine(*host)) return EngineSilentMessage();
+  return host->Failure();
+}
+
 }  // namespace
 
-HWND CreateWebArea(HWND parent, const ControlDescription& control, int id) {
+HWND CreateWebArea(HWND parent, const ControlDescription& control, int id, std::string& failure) {
   if (!RegisterPanelClass()) return nullptr;
-  const DWORD style = WS_CHILD | WS_VISIBLE | (control.tab_stop ? WS_TABSTOP : 0);
-  return CreateWindowExW(0, kPanelClass, kAccessibleName, style, control.left, control.top, control.width, control.height, parent,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  HWND panel = CreatePanel(parent, control, id);
+  if (panel == nullptr) return nullptr;
+  failure = StartEngine(panel, control);
+  if (failure.empty()) return panel;
+  DestroyWindow(panel);
+  return nullptr;
 }
 
 }  // namespace rt

@@ -1,15 +1,23 @@
 #pragma once
-// The browser control's place in the window. For now an empty panel of the
-// window's own colour; the web view takes its place behind this same call.
+// The browser control: a panel at the control's place, holding the system's
+// web view (WebView2), which opens the start address while it is created.
 #include <windows.h>
+
+#include <string>
 
 namespace rt {
 
 struct ControlDescription;
 
 // A child of `parent` at the control's rectangle, visible, a tab stop if the
-// description says so, with `id` as its control id; null if it cannot be made.
-// Whatever it holds is released when the child is destroyed with its window.
-HWND CreateWebArea(HWND parent, const ControlDescription& control, int id);
+// description says so, with `id` as its control id, and the engine in it,
+// already loading the control's start address. Returns only once the engine
+// has answered, or after a bound: null then, with the player's text in
+// `failure`. Whatever it holds is released when the child is destroyed.
+HWND CreateWebArea(HWND parent, const ControlDescription& control, int id, std::string& failure);
+
+// How long the engine may take to answer before its silence counts as a
+// failure: a start on a slow machine takes seconds, never this long.
+inline constexpr unsigned kEngineAnswerBoundMs = 30000;
 
 }  // namespace rt

@@ -161,10 +161,11 @@ void AddControls(HWND window, const WindowDescription& description) {
   WindowState& state = *StateOf(window);
   int id = kFirstControlId;
   for (const ControlDescription& control : description.controls) {
-    HWND child = CreateControl(window, control, id++);
+    std::string failure;
+    HWND child = CreateControl(window, control, id++, failure);
     if (child == nullptr) {
       DestroyWindow(window);
-      FatalError("无法创建控件“" + std::string(control.name) + "”。");
+      FatalError(failure.empty() ? "无法创建控件“" + std::string(control.name) + "”。" : failure);
     }
     FinishControl(child, state, control.name);
   }

@@ -44,7 +44,8 @@ class WrittenTest(h.WineTest):
         with open(program.kit, "rb") as f:
             self.assertEqual(f.read(), built_kit(), "the kit was not written whole")
         self.assertEqual(dos_attributes(program.kit), HIDDEN)
-        self.assertEqual(sorted(os.listdir(program.dir)), sorted([h.EXE_NAME, h.KIT_NAME]), "a stray file was left")
+        self.assertEqual(sorted(os.listdir(program.dir)), sorted([h.EXE_NAME, h.LOADER_NAME, h.KIT_NAME]),
+                         "a stray file was left")
         self.assertEqual(site.paths()[:2], ["/yz/zxb.txt", "/yz/0113.txt"])
 
 
@@ -110,7 +111,7 @@ class FatalTest(h.WineTest):
 
     def assert_left_as_it_was(self, program, kit, case):
         if case.get("read_only"):
-            self.assertEqual(os.listdir(program.dir), [h.EXE_NAME])
+            self.assertEqual(sorted(os.listdir(program.dir)), sorted([h.EXE_NAME, h.LOADER_NAME]))
         elif kit == "folder":
             self.assertTrue(os.path.isdir(program.kit))
         else:

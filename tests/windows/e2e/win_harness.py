@@ -6,6 +6,11 @@ reader (tests/windows/reader, a Windows console program run in the same
 prefix, reading as an accessibility client does), key presses and clicks as
 real X events on the Xvfb display, and a screenshot when a test fails.
 
+No WebView2 engine runs under Wine: the program gets our stand-in for the
+engine's loader beside it (tests/windows/webview2_standin), which records
+what the program asks of the engine and paints its web area in one colour.
+Page rendering on Windows is not tested here.
+
 Runs inside tests/support/isolated: a private network namespace and an Xvfb
 display of its own, so the update site may take its port."""
 import json
@@ -30,6 +35,7 @@ NOTICE_TEXT = "发现官网出新版本啦！点击确定下载最新版！"
 OK_BUTTON = {"en_US.UTF-8": "OK", "zh_CN.UTF-8": "确定"}
 EXE_NAME = "qingzhuan.exe"
 KIT_NAME = "SkinH_EL.dll"
+LOADER_NAME = "WebView2Loader.dll"
 EXIT_FATAL = 255  # ExitProcess(-1) as the Linux parent sees it
 BUILD = os.environ.get("QZ_BUILD_DIR", "")
 PROGRAM = os.environ.get("QZ_WIN_PROGRAM", os.path.join(BUILD, "app", EXE_NAME))
@@ -38,6 +44,8 @@ KIT = os.environ.get("QZ_WIN_KIT", os.path.join(BUILD, "kit", "windows", KIT_NAM
 PREFIX = os.environ.get("QZ_WINE_PREFIX", os.path.join(BUILD, "wine", "e2e-prefix"))
 SHOTS = os.environ.get("QZ_WIN_SHOTS", os.path.join(BUILD, "tests", "windows", "e2e", "screenshots"))
 UPDATE_HOST = os.environ.get("QZ_UPDATE_HOST", "127.0.0.1:8113")
+STANDIN_LOADER = os.environ.get("QZ_WIN_WEBVIEW2_LOADER",
+                                os.path.join(BUILD, "tests", "windows", "webview2_standin", LOADER_NAME))
 
 
 def screen_size():
@@ -63,9 +71,14 @@ class WinProgram:
     `folder` names the program's folder (any characters); `read_only` makes
     it root's and closed to the player, as an installed program's; `kit`
     puts something in the kit's place before the start: bytes (a file) or
-    the string "folder"."""
+    the string "folder". `loader` is the web view's loader put beside the
+    program: the stand-in by default, another file's path, or None for none;
+    `engine` sets the stand-in's behaviour ("normal", "never",
+    "no-runtime") and `engine_delay_ms` how long it takes to hand over its
+    controller."""
 
-    def __init__(self, locale="zh_CN.UTF-8", folder="bin", read_only=False, kit=None):
+    def __init__(self, locale="zh_CN.UTF-8", folder="bin", read_only=False, kit=None, loader=STANDIN_LOADER,
+                 engine="normal", engine_delay_ms=0):
         if not win_env.locale_available(locale):
             # Wine would pass every non-ASCII path and argument garbled.
             raise RuntimeError(f"locale {locale} is not generated (scripts/lib/packages.sh makes it)")
@@ -75,6 +88,7 @@ class WinProgram:
         self.read_only = read_only
         try:
             self._prepare(locale, folder, kit)
+            self._prepare_engine(loader, engine, engine_delay_ms)
         except BaseException:
             self.cleanup()
             raise
@@ -94,15 +108,44 @@ class WinProgram:
         elif kit is not None:
             with open(self.kit, "wb") as f:
                 f.write(kit)
+        records = os.path.join(self.root, "records")
+        os.makedirs(records)
+        win_env.give_to_player(records)
+        self.records = records
+        self.opened_path = os.path.join(records, "opened")
+        self._stub_opener()
+
+    def _prepare_engine(self, loader, engine, delay_ms):
+        if loader is not None:
+            shutil.copyfile(loader, os.path.join(self.dir, LOADER_NAME))
+        self.engine_log_path = os.path.join(self.records, "webview.jsonl")
+        self.trigger_path = os.path.join(self.records, "webview.trigger")
+        self.session.env.update(QZ_WEBVIEW2_STANDIN_LOG=windows_path(self.engine_log_path),
+                                QZ_WEBVIEW2_STANDIN_TRIGGER=windows_path(self.trigger_path),
+                                QZ_WEBVIEW2_STANDIN_MODE=engine, QZ_WEBVIEW2_STANDIN_DELAY_MS=str(delay_ms))
         if self.read_only:  # root's, as an installed program's; closed even to its owner
             os.chmod(self.dir, 0o555)
         else:
             win_env.give_to_player(self.dir)
-        records = os.path.join(self.root, "records")
-        os.makedirs(records)
-        win_env.give_to_player(records)
-        self.opened_path = os.path.join(records, "opened")
-        self._stub_opener()
+
+    def engine_log(self):
+        """What the program asked of the stand-in engine so far: one dict a
+        request, in order."""
+        if not os.path.exists(self.engine_log_path):
+            return []
+        with open(self.engine_log_path, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def trigger_engine(self, *lines):
+        """Has the stand-in engine raise events ("new-window ADDRESS",
+        "process-failed KIND"); it reads the file within a tenth of a second
+        and removes it."""
+        partial = self.trigger_path + ".new"
+        with open(partial, "w", encoding="utf-8") as f:
+            f.write("".join(line + "\n" for line in lines))
+        win_env.give_to_player(partial)
+        os.rename(partial, self.trigger_path)
+        return wait_until(lambda: not os.path.exists(self.trigger_path), 10, 0.05)
 
     def _stub_opener(self):
         """Wine hands a web address to the desktop through xdg-open: this one
@@ -218,6 +261,11 @@ class WinProgram:
         if self.read_only and os.path.isdir(getattr(self, "dir", "")):
             os.chmod(self.dir, 0o755)
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+def windows_path(path):
+    """A Linux path as the program under Wine names it."""
+    return "Z:" + path.replace("/", "\\")
 
 
 def screen_point(window, control):

@@ -1,0 +1,42 @@
+#pragma once
+// The web view's decisions that need no engine: which addresses leave for the
+// system's browser, what a failed engine process calls for, where the
+// player's data lives, and what the player is told when there is no engine.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// The engine's data folder under the player's local application data:
+// cookies, storage and Flash saves survive a restart there, and an install
+// folder, which may be read-only, is never written.
+std::wstring WebViewDataFolder(std::wstring_view local_app_data);
+
+// The address of a page's new window as UTF-8 for the system's browser, if
+// it is an http or https one; anything else (javascript:, file:, about:) is
+// dropped.
+std::optional<std::string> AddressForSystemBrowser(std::wstring_view uri);
+
+// What the program does when one of the engine's processes has failed.
+enum class Recovery {
+  None,      // the engine copes, or shows its own failure page
+  Reload,    // the page's process is gone: load the page again
+  Recreate,  // the whole engine is gone: a new one, at the same address
+};
+
+// `kind` is the engine's failure kind; `recoveries_so_far` counts the
+// recoveries made before. Only the first failure of the page or the engine is
+// recovered from, so a page that keeps crashing ends on the engine's failure
+// page instead of in a loop.
+Recovery RecoveryFor(int kind, int recoveries_so_far);
+
+// The runtime's error box texts.
+std::string MissingRuntimeMessage();
+std::string MissingLoaderMessage(std::string_view loader_path_utf8);
+std::string EngineFailureMessage(long result);
+std::string EngineSilentMessage();
+
+inline constexpr std::string_view kRuntimeDownloadAddress = "https://go.microsoft.com/fwlink/p/?LinkId=2124703";
+
+}  // namespace rt

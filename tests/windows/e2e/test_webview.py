@@ -1,0 +1,281 @@
+"""The browser control on the WebView2 engine, under Wine, where no engine
+runs: page rendering on Windows is not tested here. What is tested is what
+the program asks of the engine, read from the stand-in loader's records
+(tests/windows/webview2_standin), and the road the program takes when the
+engine is missing, fails or never answers, with the real loader where it can
+be used."""
+import os
+import time
+import unittest
+
+import win_harness as h
+
+REAL_LOADER = os.environ.get("QZ_WIN_WEBVIEW2_REAL_LOADER", "")
+PORTAL_HOST = os.environ.get("QZ_GAME_PORTAL_HOST", "127.0.0.1:8113")
+GAME_PAGE = f"http://{PORTAL_HOST}/flash/100897.htm"
+WEB_AREA = [0, 0, 1064, 632]
+STANDIN_COLOUR = (255, 0, 255)
+PLAYER_HOST = "ruffle.qingzhuan.example"
+ACCESS_ALLOW = 1  # COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND_ALLOW
+RENDER_PROCESS_EXITED, BROWSER_PROCESS_EXITED = 1, 0
+MISSING_RUNTIME_TEXT = ("找不到 Microsoft Edge WebView2 运行时，无法显示游戏页面。\n"
+                        "请从微软官网下载并安装“WebView2 运行时”（Evergreen 版），然后重新打开本程序：\n"
+                        "https://go.microsoft.com/fwlink/p/?LinkId=2124703")
+SILENT_ENGINE_TEXT = "无法创建网页控件：WebView2 运行时没有响应。"
+ENGINE_ANSWER_BOUND_S = 30
+
+
+def events(log, name):
+    return [entry for entry in log if entry["event"] == name]
+
+
+def put_flash_player(program):
+    """A player folder beside the program, as the release has it: its entry
+    script and one part loaded on demand."""
+    folder = os.path.join(program.dir, "ruffle")
+    os.makedirs(folder)
+    for name in ("ruffle.js", "core.ruffle.0123abcd.js"):
+        with open(os.path.join(folder, name), "w") as f:
+            f.write("// stand-in\n")
+    h.win_env.give_to_player(folder)
+
+
+class EngineTest(h.WineTest):
+    def wait_for_log(self, program, predicate, timeout=15):
+        seen = []
+
+        def check():
+            seen[:] = program.engine_log()
+            return predicate(seen)
+        self.assertTrue(h.wait_until(check, timeout, 0.1), f"the engine was not asked as expected: {seen}")
+        return seen
+
+
+class SettingsTest(EngineTest):
+    """Everything the program asks of the engine while the window is made,
+    all before the creation event (whose first step the update site sees)."""
+
+    def test_everything_is_asked_before_the_creation_event(self):
+        at_first_request = []
+
+        def first_file(handler):
+            if not at_first_request:
+                at_first_request.append(program.engine_log())
+            return h.Response(b"http://127.0.0.1/download.htm")
+        self.site({"/yz/zxb.txt": first_file, "/yz/0113.txt": h.Response(b"1")})
+        # An engine that takes its time: a program that did not wait for it
+        # would run its creation event first.
+        program = self.program(engine_delay_ms=1500)
+        put_flash_player(program)
+        self.start_until_window(program)
+        self.assertTrue(at_first_request, "no update request was made")
+        log = at_first_request[0]
+        self.assert_environment(events(log, "create_environment"))
+        created = events(log, "create_controller")
+        self.assertEqual(len(created), 1, log)
+        self.assertEqual(created[0]["parent_class"], "QingzhuanWebArea")
+        self.assertEqual(created[0]["parent_client"], WEB_AREA)
+        self.assertFalse(created[0]["window_visible"])
+        self.assertEqual(events(log, "bounds")[0]["rect"], WEB_AREA)
+        self.assertEqual([e["factor"] for e in events(log, "zoom")], [1.0])
+        settings = {e["name"]: e["value"] for e in events(log, "setting")}
+        self.assertTrue(settings.get("AreDefaultScriptDialogsEnabled"), settings)
+        self.assertNotEqual(settings.get("IsScriptEnabled"), False, settings)
+        self.assert_flash_player(program, log)
+        navigations = events(log, "navigate")
+        self.assertEqual([e["uri"] for e in navigations], [GAME_PAGE])
+        self.assertFalse(navigations[0]["window_visible"], "the page was opened only after the window was shown")
+        names = [e["event"] for e in log]
+        self.assertLess(names.index("virtual_host"), names.index("navigate"), "the player was mapped after navigating")
+        self.assertLess(names.index("script"), names.index("navigate"), "the scripts came after navigating")
+        self.assertEqual(sorted(e["name"] for e in events(log, "add_handler")), ["NewWindowRequested", "ProcessFailed"])
+
+    def assert_environment(self, environments):
+        self.assertEqual(len(environments), 1, environments)
+        environment = environments[0]
+        self.assertIsNone(environment["browser_folder"], "the engine was not the installed one")
+        folder = environment["user_data_folder"]
+        self.assertRegex(folder, r"^C:\\users\\[^\\]+\\AppData\\Local\\qingzhuan$",
+                         "the player's data is not in the player's local application data")
+        self.assertEqual(environment["language"], "zh-CN")
+        self.assertEqual(environment["arguments"], "--autoplay-policy=no-user-gesture-required")
+        self.assertRegex(environment["target_version"], r"^\d+\.0\.\d+\.\d+$")
+        self.assertFalse(environment["single_sign_on"])
+
+    def assert_flash_player(self, program, log):
+        mappings = events(log, "virtual_host")
+        self.assertEqual(len(mappings), 1, log)
+        self.assertEqual(mappings[0]["host"], PLAYER_HOST)
+        self.assertFalse(mappings[0]["host"].endswith(".local"))
+        self.assertEqual(mappings[0]["folder"].lower(), h.windows_path(os.path.join(program.dir, "ruffle")).lower())
+        self.assertEqual(mappings[0]["access"], ACCESS_ALLOW, "the WebAssembly module cannot be fetched with CORS")
+        scripts = [e["source"] for e in events(log, "script")]
+        self.assertEqual(len(scripts), 2, scripts)
+        page_script = scripts[0]
+        self.assertIn("Shockwave Flash", page_script)
+        self.assertIn(f'"base": "https://{PLAYER_HOST}/"', page_script)
+        self.assertIn('"chunks": ["core.ruffle.0123abcd.js"]', page_script)
+        self.assertIn("qz-flash-seen", scripts[1])
+        self.assertIn("adoptedStyleSheets", scripts[1])
+
+    def test_without_the_player_folder_pages_are_left_as_they_are(self):
+        self.site(h.update_routes())
+        program = self.program()
+        self.start_until_window(program)
+        log = program.engine_log()
+        self.assertEqual(events(log, "virtual_host"), [])
+        self.assertEqual(events(log, "script"), [])
+        self.assertEqual([e["uri"] for e in events(log, "navigate")], [GAME_PAGE])
+
+
+class WebAreaTest(EngineTest):
+    def test_the_engines_area_fills_the_control_cut_at_the_right_edge(self):
+        """The stand-in paints its area in one colour: it covers the
+        control's place, up to the client area's right edge."""
+        self.site(h.update_routes())
+        program = self.program()
+        window = self.start_until_window(program)
+        x, y, width, _ = window["client"]
+        web = window["children"][-1]
+        self.assertEqual(web["rect"], WEB_AREA)
+        seen = {}
+
+        def painted():
+            shot = h.linux.Screenshot()
+            seen.update(left=shot.pixel(x + 2, y + 2), middle=shot.pixel(x + width // 2, y + 316),
+                        right=shot.pixel(x + width - 2, y + 629), below=shot.pixel(x + width // 2, y + 636))
+            return all(seen[place] == STANDIN_COLOUR for place in ("left", "middle", "right"))
+        self.assertTrue(h.wait_until(painted, 5, 0.2), f"the web area is not painted where expected: {seen}")
+        self.assertNotEqual(seen["below"], STANDIN_COLOUR, "the web area reaches below its place")
+
+
+class CloseTest(EngineTest):
+    def test_closing_the_window_closes_the_engine_and_lets_go_of_it(self):
+        """The controller is closed with the window, and every reference the
+        program held to the engine's objects is given back."""
+        self.site(h.update_routes())
+        program = self.program()
+        self.start_until_window(program)
+        h.xdotool("key", "alt+F4")
+        self.assertEqual(program.wait(15), 0)
+        names = [e["event"] for e in program.engine_log()]
+        self.assertIn("close", names)
+        self.assertIn("controller_released", names, "the program kept a reference to the controller")
+        self.assertIn("view_released", names, "the program kept a reference to the web view")
+        self.assertLess(names.index("close"), names.index("controller_released"))
+
+
+@h.cases([
+    ("http", ("http://127.0.0.1/news.htm", b"http://127.0.0.1/news.htm")),
+    ("https_with_chinese", ("https://example.com/游戏?a=1", b"https://example.com/%E6%B8%B8%E6%88%8F?a=1")),
+    ("javascript", ("javascript:alert(1)", None)),
+    ("file", ("file:///C:/windows/system32/notepad.exe", None)),
+    ("about_blank", ("about:blank", None)),
+])
+class NewWindowTest(EngineTest):
+    """A page's new window: never a window of the engine's own; the system's
+    browser gets web addresses, and nothing else."""
+
+    def check(self, case):
+        uri, opened = case
+        self.site(h.update_routes())
+        program = self.program()
+        self.start_until_window(program)
+        self.assertTrue(program.trigger_engine(f"new-window {uri}"), "the stand-in never read the request")
+        log = self.wait_for_log(program, lambda log: events(log, "new_window"))
+        self.assertTrue(events(log, "new_window")[0]["handled"], "the engine was left to open a window of its own")
+        program.browser_done()
+        if opened is None:
+            time.sleep(1)
+            self.assertTrue(program.browser_done())
+            self.assertIsNone(program.opened(), "a non-web address was handed to the desktop")
+        else:
+            self.assertTrue(h.wait_until(lambda: program.opened() is not None, 20), "the desktop was asked nothing")
+            self.assertEqual(program.opened(), opened)
+            self.assertEqual(program.opened_count(), 1)
+        self.assertTrue(program.running())
+
+
+@h.cases([
+    ("page_process", RENDER_PROCESS_EXITED),
+    ("engine_process", BROWSER_PROCESS_EXITED),
+])
+class CrashTest(EngineTest):
+    """A failed process is recovered from once; the next failure is left to
+    the engine's own failure page. The program keeps running either way."""
+
+    def check(self, kind):
+        self.site(h.update_routes())
+        program = self.program()
+        self.start_until_window(program)
+        self.assertTrue(program.trigger_engine(f"process-failed {kind}"))
+        if kind == RENDER_PROCESS_EXITED:
+            log = self.wait_for_log(program, lambda log: events(log, "reload"))
+        else:
+            # A new engine at the same address, as at the start.
+            log = self.wait_for_log(program, lambda log: len(events(log, "navigate")) == 2)
+            self.assertEqual(len(events(log, "create_environment")), 2)
+            self.assertIn("close", [e["event"] for e in log])
+            self.assertEqual([e["uri"] for e in events(log, "navigate")], [GAME_PAGE, GAME_PAGE])
+            self.assertEqual(events(log, "bounds")[-1]["rect"], WEB_AREA)
+        self.assertTrue(program.trigger_engine(f"process-failed {kind}"))
+        self.wait_for_log(program, lambda log: len(events(log, "process_failed")) == 2)
+        time.sleep(1)
+        log = program.engine_log()
+        self.assertEqual(len(events(log, "reload")), 1 if kind == RENDER_PROCESS_EXITED else 0, log)
+        self.assertEqual(len(events(log, "navigate")), 1 if kind == RENDER_PROCESS_EXITED else 2, log)
+        self.assertTrue(program.running())
+        self.assertIsNotNone(program.main_window(timeout=5))
+
+
+class FatalEngineTest(h.WineTest):
+    """The runtime's fatal road: its error box, then status 255 once the box
+    is closed, no main window, no update request, nothing left running and
+    nothing written beside the program."""
+
+    def end_fatally(self, program, text, within=60.0):
+        site = self.site(h.update_routes())
+        watch = h.VisibleWatch()
+        program.start()
+        box = program.dialog(timeout=within)
+        self.assertIsNotNone(box, "no error box\n" + program.describe())
+        shown_after = time.monotonic() - program.started
+        self.assertEqual(box["dialog"]["caption"], h.ERROR_CAPTION)
+        self.assertEqual(box["dialog"]["texts"], [text])
+        self.assertEqual(box["dialog"]["buttons"], [h.OK_BUTTON[program.locale]])
+        button = next(c for c in box["children"] if c["kind"].endswith("push button") and c["visible"])
+        h.click(*h.screen_point(box, button))
+        self.assertEqual(program.wait(15), h.EXIT_FATAL)
+        self.assertFalse(watch.stop(), "the main window was shown")
+        self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], [], "an update request was made")
+        # Wine's own services stay for the session; nothing of the program may.
+        self.assertTrue(h.wait_until(lambda: not program.session.processes(h.EXE_NAME), 10),
+                        "a process of the program was left running")
+        self.assertEqual(program.session.processes("webview"), [], "a process of the engine was left running")
+        return shown_after
+
+    @unittest.skipUnless(REAL_LOADER, "the SDK's loader is not named (QZ_WIN_WEBVIEW2_REAL_LOADER)")
+    def test_the_real_loader_without_a_runtime_says_what_is_missing_and_where_to_get_it(self):
+        program = self.program(loader=REAL_LOADER)
+        self.end_fatally(program, MISSING_RUNTIME_TEXT)
+        self.assertEqual(sorted(os.listdir(program.dir)), sorted([h.EXE_NAME, h.LOADER_NAME]),
+                         "something was written beside the program")
+
+    def test_an_engine_that_says_there_is_no_runtime_takes_the_same_road(self):
+        program = self.program(engine="no-runtime")
+        self.end_fatally(program, MISSING_RUNTIME_TEXT)
+
+    def test_without_the_loader_the_player_is_told_to_install_again(self):
+        program = self.program(loader=None)
+        path = h.windows_path(os.path.join(program.dir, h.LOADER_NAME))
+        self.end_fatally(program, f"找不到程序文件“{path}”，无法显示游戏页面。\n请重新安装青砖夜航修改器。")
+        self.assertEqual(os.listdir(program.dir), [h.EXE_NAME])
+
+    def test_an_engine_that_never_answers_is_fatal_within_the_bound(self):
+        program = self.program(engine="never")
+        shown_after = self.end_fatally(program, SILENT_ENGINE_TEXT, within=ENGINE_ANSWER_BOUND_S + 30)
+        self.assertGreaterEqual(shown_after, ENGINE_ANSWER_BOUND_S - 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,22 @@
+#pragma once
+// The stand-in engine's objects, written against the SDK's C form of its
+// interfaces: every method the program does not use answers E_NOTIMPL.
+#define CINTERFACE
+#define COBJMACROS
+#include <windows.h>
+#include <objidl.h>
+#include <oaidl.h>
+#ifndef DECLSPEC_XFGVIRT
+#define DECLSPEC_XFGVIRT(base, func)
+#endif
+#include <WebView2.h>
+
+namespace standin {
+
+// Starts the environment as QZ_WEBVIEW2_STANDIN_MODE says: "normal" (or
+// unset) answers, "never" never does, "no-runtime" fails as the real loader
+// does on a machine without the runtime.
+HRESULT CreateEnvironment(PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+                          ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+
+}  // namespace standin
