@@ -1,6 +1,6 @@
 #include "runtime/flash_script_text.h"
 
-#include <cstdio>
+#include "core/json_string.h"
 
 namespace rt {
 namespace {
@@ -14,34 +14,16 @@ constexpr std::string_view kSeenAnimation = "qz-flash-seen";
 
 }  // namespace
 
-std::string JsStringLiteral(std::string_view text) {
-  std::string literal = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      literal += '\\';
-      literal += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      literal += escaped;
-    } else {
-      literal += c;
-    }
-  }
-  return literal + "\"";
-}
-
 std::string FlashScriptSettings(std::string_view base, const std::vector<std::string>& chunks) {
   std::string listed;
   for (const std::string& name : chunks) {
     if (!listed.empty()) listed += ", ";
-    listed += JsStringLiteral(name);
+    listed += JsonStringLiteral(name);
   }
-  return "{\"base\": " + JsStringLiteral(base) + ", \"player\": " + JsStringLiteral(kFlashPlayerScript) +
+  return "{\"base\": " + JsonStringLiteral(base) + ", \"player\": " + JsonStringLiteral(kFlashPlayerScript) +
          ", \"chunks\": [" + listed + "], \"defaults\": " + std::string(kPlayerDefaults) +
-         ", \"seenAnimation\": " + JsStringLiteral(kSeenAnimation) +
-         ", \"blockedEvent\": " + JsStringLiteral(kBlockedEvent) + "}";
+         ", \"seenAnimation\": " + JsonStringLiteral(kSeenAnimation) +
+         ", \"blockedEvent\": " + JsonStringLiteral(kBlockedEvent) + "}";
 }
 
 // The animation changes nothing on screen: it only animates a property of

@@ -20,7 +20,4 @@ std::string FlashScriptSettings(std::string_view base, const std::vector<std::st
 // learns of them from its start.
 std::string FlashSeenStyleSheet();
 
-// `text` as a JavaScript string literal.
-std::string JsStringLiteral(std::string_view text);
-
 }  // namespace rt

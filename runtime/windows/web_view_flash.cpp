@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/byte_array.h"
+#include "core/json_string.h"
 #include "runtime/flash_script_text.h"
 #include "runtime/runtime.h"
 #include "runtime/windows/wide_text.h"
@@ -54,7 +55,7 @@ std::string PageScriptText() {
 std::string SeenStyleScript() {
   return "(function (css) { try { const sheet = new CSSStyleSheet(); sheet.replaceSync(css); "
          "document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet]; } catch (error) {} })(" +
-         JsStringLiteral(FlashSeenStyleSheet()) + ");\n";
+         JsonStringLiteral(FlashSeenStyleSheet()) + ");\n";
 }
 
 }  // namespace

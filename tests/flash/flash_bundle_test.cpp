@@ -94,11 +94,6 @@ TEST(FlashBundle, MissingFolderGivesAnEmptyBundle) {
   EXPECT_TRUE(bundle.ChunkNames().empty());
 }
 
-TEST(FlashScripts, StringLiteralsEscapeWhatWouldEndThem) {
-  EXPECT_EQ(rt::JsStringLiteral("a\"b\\c"), R"("a\"b\\c")");
-  EXPECT_EQ(rt::JsStringLiteral("line\nnext\x01"), R"("line\u000anext\u0001")");
-  EXPECT_EQ(rt::JsStringLiteral("core.ruffle.1.js"), R"("core.ruffle.1.js")");
-}
 
 TEST_F(FlashBundleTest, SettingsNameTheBundleAndItsChunks) {
   const std::string settings = rt::FlashScriptSettings(Load());

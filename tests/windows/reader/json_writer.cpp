@@ -1,8 +1,9 @@
 #include "json_writer.h"
 
+#include "core/json_string.h"
+
 #include <windows.h>
 
-#include <cstdio>
 
 namespace reader {
 
@@ -52,21 +53,7 @@ void JsonWriter::Key(std::string_view name) {
 
 void JsonWriter::Text(std::wstring_view value) {
   BeforeValue();
-  out_ += '"';
-  for (const char c : Utf8FromWide(value)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out_ += '\\';
-      out_ += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out_ += escaped;
-    } else {
-      out_ += c;
-    }
-  }
-  out_ += '"';
+  out_ += JsonStringLiteral(Utf8FromWide(value));
 }
 
 void JsonWriter::Number(long long value) {

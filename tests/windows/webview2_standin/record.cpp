@@ -1,27 +1,11 @@
 #include "record.h"
 
+#include "core/json_string.h"
+
 #include <cstdio>
 
 namespace standin {
 namespace {
-
-std::string Quoted(std::string_view utf8) {
-  std::string quoted = "\"";
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      quoted += escaped;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
 
 long long& Sequence() {
   static long long sequence = 0;
@@ -46,41 +30,41 @@ std::wstring Environment(const wchar_t* name) {
 }
 
 Record::Record(std::string_view event) {
-  line_ = "{\"event\": " + Quoted(event) + ", \"seq\": " + std::to_string(++Sequence());
+  line_ = "{\"event\": " + JsonStringLiteral(event) + ", \"seq\": " + std::to_string(++Sequence());
 }
 
 Record& Record::Field(std::string_view name, std::wstring_view text) {
-  line_ += ", " + Quoted(name) + ": " + Quoted(Utf8(text));
+  line_ += ", " + JsonStringLiteral(name) + ": " + JsonStringLiteral(Utf8(text));
   return *this;
 }
 
 Record& Record::Field(std::string_view name, const wchar_t* text) {
   if (text == nullptr) {
-    line_ += ", " + Quoted(name) + ": null";
+    line_ += ", " + JsonStringLiteral(name) + ": null";
     return *this;
   }
   return Field(name, std::wstring_view(text));
 }
 
 Record& Record::Field(std::string_view name, long long number) {
-  line_ += ", " + Quoted(name) + ": " + std::to_string(number);
+  line_ += ", " + JsonStringLiteral(name) + ": " + std::to_string(number);
   return *this;
 }
 
 Record& Record::Field(std::string_view name, double number) {
   char text[64];
   std::snprintf(text, sizeof text, "%.17g", number);
-  line_ += ", " + Quoted(name) + ": " + text;
+  line_ += ", " + JsonStringLiteral(name) + ": " + text;
   return *this;
 }
 
 Record& Record::Flag(std::string_view name, bool value) {
-  line_ += ", " + Quoted(name) + ": " + (value ? "true" : "false");
+  line_ += ", " + JsonStringLiteral(name) + ": " + (value ? "true" : "false");
   return *this;
 }
 
 Record& Record::Rect(std::string_view name, const RECT& rect) {
-  line_ += ", " + Quoted(name) + ": [" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
+  line_ += ", " + JsonStringLiteral(name) + ": [" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
            std::to_string(rect.right - rect.left) + ", " + std::to_string(rect.bottom - rect.top) + "]";
   return *this;
 }
