@@ -87,6 +87,29 @@ class Site:
     def paths(self):
         return [path for path, _, _ in self.requests]
 
+# Host settings no build or release script may take, by what is wrong with them.
+BAD_HOSTS = {
+    "empty": "",
+    "scheme": "http://games.example.com",
+    "path": "games.example.com/flash",
+    "space": "games example.com",
+    "port zero": "games.example.com:0",
+    "port too high": "games.example.com:65536",
+    "port empty": "games.example.com:",
+}
+
+
+def tree_state(folder):
+    """Every entry under `folder` with what a write would change."""
+    state = {}
+    for base, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(base, name)
+            info = os.lstat(path)
+            state[path] = (info.st_mode, info.st_size, info.st_mtime_ns, info.st_uid)
+    return state
+
+
 
 def default_routes(flag=b"1", page_address=b"http://127.0.0.1/download.htm"):
     return {

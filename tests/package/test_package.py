@@ -52,17 +52,6 @@ def installed_version():
     return result.stdout.split()[-1]
 
 
-def tree_state(folder):
-    """Every entry under `folder` with what a write would change."""
-    state = {}
-    for base, dirs, files in os.walk(folder):
-        for name in dirs + files:
-            path = os.path.join(base, name)
-            info = os.lstat(path)
-            state[path] = (info.st_mode, info.st_size, info.st_mtime_ns, info.st_uid)
-    return state
-
-
 def entries_owned_by(uid, folder):
     found = []
     for entry in os.listdir(folder):
@@ -239,15 +228,7 @@ class Player:
 class BadHostTest(unittest.TestCase):
     """A host that cannot be right stops scripts/package before it builds."""
 
-    CASES = {
-        "empty": "",
-        "scheme": "http://games.example.com",
-        "path": "games.example.com/flash",
-        "space": "games example.com",
-        "port zero": "games.example.com:0",
-        "port too high": "games.example.com:65536",
-        "port empty": "games.example.com:",
-    }
+    CASES = h.BAD_HOSTS
 
     def test_bad_host_is_refused_and_nothing_is_written(self):
         for what, host in self.CASES.items():
@@ -347,7 +328,7 @@ class InstalledPackageTest(unittest.TestCase):
     def run_player_session(self, site):
         """The player starts the program from the menu, sees the game, and
         closes it; the install folder stays as it was."""
-        before = tree_state(INSTALL_DIR)
+        before = h.tree_state(INSTALL_DIR)
         player = Player()
         startup = StartupMessages()
         try:
@@ -360,7 +341,7 @@ class InstalledPackageTest(unittest.TestCase):
             time.sleep(0.2)
             h.xdotool("key", "Escape")
             self.assertEqual(player.process.wait(30), 0, player.output())
-            self.assertEqual(tree_state(INSTALL_DIR), before, "the program wrote in its install folder")
+            self.assertEqual(h.tree_state(INSTALL_DIR), before, "the program wrote in its install folder")
             self.assertTrue(os.path.isdir(os.path.join(player.home, ".local", "share", NAME)),
                             "the player's data folder was not made")
         finally:
@@ -388,7 +369,7 @@ class InstalledPackageTest(unittest.TestCase):
         """The kit removed by hand: the runtime's error box, status 255, and
         no kit written anywhere."""
         os.remove(f"{INSTALL_DIR}/SkinH_EL.dll")
-        before = tree_state(INSTALL_DIR)
+        before = h.tree_state(INSTALL_DIR)
         player = Player()
         try:
             player.start_from_menu("qz-package-test-2_TIME0")
@@ -399,7 +380,7 @@ class InstalledPackageTest(unittest.TestCase):
             h.xdotool("windowfocus", "--sync", box)
             h.xdotool("key", "Return")
             self.assertEqual(player.process.wait(30), 255, player.output())
-            self.assertEqual(tree_state(INSTALL_DIR), before)
+            self.assertEqual(h.tree_state(INSTALL_DIR), before)
             written = glob.glob(os.path.join(player.home, "**", "SkinH_EL.dll"), recursive=True)
             self.assertEqual(written, [])
         finally:

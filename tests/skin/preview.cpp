@@ -17,11 +17,11 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "kit/skin_reader.h"
 #include "runtime/runtime.h"
 #include "runtime/linux/title_bar.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skin_engine.h"
+#include "tests/skin/preview_name.h"
 
 namespace {
 
@@ -85,15 +85,6 @@ void PointAt(GtkWidget* widget) {
   gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(display)), gdk_display_get_default_screen(display),
                   x, y);
 }
-
-std::string SkinName(int number) {
-  const auto payload = SkinPayload(number);
-  const kit::ReadResult read = kit::ReadSkin(payload.data(), payload.size());
-  auto it = read.skin.info.find("name");
-  return it == read.skin.info.end() ? std::string("?") : it->second;
-}
-
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 void SaveStates(GtkWidget* window, const std::string& directory) {
   gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);
@@ -164,7 +155,7 @@ int main(int argc, char** argv) {
   for (int number = g_first_skin; number <= last; ++number) {
     if (number != g_first_skin) ApplyWindowSkin(number);
     Pump(400);
-    const std::string path = directory + "/" + TwoDigits(number) + " " + SkinName(number) + ".png";
+    const std::string path = directory + "/" + PreviewName(number) + ".png";
     if (!SaveWindow(window, path)) ++failures;
     if (states && number == g_first_skin) SaveStates(window, directory);
   }

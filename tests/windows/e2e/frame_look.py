@@ -28,8 +28,9 @@ CONTROLS = {
 WEB_AREA_HEIGHT = 632
 
 
-class Picture:
-    """An RGB picture: the screen now, or a file."""
+class Picture(win_env.linux.Screenshot):
+    """An RGB picture: the screen now, or a file; read as the Linux tests read
+    their screenshots."""
 
     def __init__(self, source=None):
         argv = ["import", "-window", "root"] if source is None else ["convert", source]
@@ -46,13 +47,6 @@ class Picture:
                 for row in range(height)]
         part.width, part.height, part.pixels, part.origin = width, height, b"".join(rows), (0, 0)
         return part
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.pixels[i:i + 3])
-
-    def region(self, x, y, width, height):
-        return [self.pixel(px, py) for py in range(y, y + height) for px in range(x, x + width)]
 
     def save(self, path):
         with open(path, "wb") as f:

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "kit/skin_reader.h"
 #include "runtime/runtime.h"
 #include "runtime/windows/wide_text.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skin_engine.h"
+#include "tests/skin/preview_name.h"
 
 namespace {
 
@@ -36,15 +36,6 @@ void Pump(DWORD milliseconds) {
     Sleep(10);
   }
 }
-
-std::string SkinName(int number) {
-  const auto payload = SkinPayload(number);
-  const kit::ReadResult read = kit::ReadSkin(payload.data(), payload.size());
-  auto it = read.skin.info.find("name");
-  return it == read.skin.info.end() ? std::string("?") : it->second;
-}
-
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // The window as it shows on the screen, frame included, as a 24-bit BMP.
 bool SaveWindow(HWND window, const std::wstring& path) {
@@ -98,7 +89,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int number = g_first_skin; number <= last; ++number) {
     if (number != g_first_skin) ApplyWindowSkin(number);
     Pump(500);
-    const std::wstring path = directory + L"\\" + rt::WideFromUtf8(TwoDigits(number) + " " + SkinName(number)) + L".bmp";
+    const std::wstring path = directory + L"\\" + rt::WideFromUtf8(PreviewName(number)) + L".bmp";
     if (!SaveWindow(window, path)) ++failures;
   }
   rt::End(failures == 0 ? 0 : 1);

@@ -50,15 +50,7 @@ def tree(folder):
     return found
 
 
-def tree_state(folder):
-    """Every entry under `folder` with what a write would change."""
-    state = {}
-    for base, dirs, files in os.walk(folder):
-        for name in dirs + files:
-            path = os.path.join(base, name)
-            info = os.lstat(path)
-            state[os.path.relpath(path, folder)] = (info.st_size, info.st_mtime_ns, info.st_mode)
-    return state
+tree_state = win_env.linux.tree_state
 
 
 def read_bytes(path):

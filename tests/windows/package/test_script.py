@@ -2,21 +2,17 @@
 installs anything: the same host rule as the build and scripts/package."""
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import win_env  # noqa: E402
 
 ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 SCRIPT = os.path.join(ROOT, "scripts", "package-windows")
 
-BAD_HOSTS = {
-    "empty": "",
-    "scheme": "http://games.example.com",
-    "path": "games.example.com/flash",
-    "space": "games example.com",
-    "port zero": "games.example.com:0",
-    "port too high": "games.example.com:65536",
-    "port empty": "games.example.com:",
-}
+BAD_HOSTS = win_env.linux.BAD_HOSTS
 
 
 def run(args, scratch):

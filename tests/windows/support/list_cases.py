@@ -1,15 +1,19 @@
-"""Prints one line per end-to-end test case for CMake to register as a ctest
-test: its ctest name, its unittest id, and the screen it needs (or "-").
-Names are windows.e2e.<module>.<class>.<case>, without the test_ and Test
-affixes: windows.e2e.window.layout.chinese_code_page."""
+"""Prints one line per test case of the test_*.py files in the current folder,
+for CMake to register each as a ctest test of its own: its ctest name, its
+unittest id, and the case's tag (or "-").
+
+    list_cases.py PREFIX ATTRIBUTE
+
+Names are PREFIX.<module>.<class>.<case>, without the test_ and Test affixes:
+windows.e2e.window.layout.chinese_code_page. The tag is the test method's
+ATTRIBUTE, else its class's (what the case needs: a screen size, a fixture)."""
 import glob
 import os
 import re
 import sys
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.getcwd())
 
 
 def snake(name):
@@ -24,11 +28,16 @@ def tests_of(suite):
             yield item
 
 
-for path in sorted(glob.glob(os.path.join(HERE, "test_*.py"))):
-    module = os.path.basename(path)[:-3]
-    for test in tests_of(unittest.defaultTestLoader.loadTestsFromName(module)):
-        cls, method = type(test), test._testMethodName
-        name = ".".join(("windows.e2e", module.removeprefix("test_"), snake(cls.__name__.removesuffix("Test")),
-                         method.removeprefix("test_")))
-        screen = getattr(getattr(cls, method), "screen", "-")
-        print(name, test.id(), screen)
+def main(prefix, attribute):
+    for path in sorted(glob.glob("test_*.py")):
+        module = os.path.basename(path)[:-3]
+        for test in tests_of(unittest.defaultTestLoader.loadTestsFromName(module)):
+            cls, method = type(test), test._testMethodName
+            name = ".".join((prefix, module.removeprefix("test_"), snake(cls.__name__.removesuffix("Test")),
+                             method.removeprefix("test_")))
+            tag = getattr(getattr(cls, method), attribute, getattr(cls, attribute, "-"))
+            print(name, test.id(), tag)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
