@@ -4,7 +4,8 @@
 ;   OUTFILE    the installer to write
 ;   ICON       the program's icon (.ico)
 ;   FILES_IN   an include that puts the staged files into $INSTDIR
-;   FILES_OUT  an include that deletes exactly those files again
+;   FILES_OUT  an include that deletes exactly those files again, each
+;              through RemoveOurFile, then their folders while empty
 ; No administrator rights: everything goes to the player's own folders and
 ; the player's part of the registry.
 
@@ -17,10 +18,15 @@ ManifestSupportedOS Win10
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include MUI2.nsh
+!include "${__FILEDIR__}/wide_string.nsh"
 
 !define PRODUCT "青砖夜航修改器"
 !define PUBLISHER "The qingzhuan developers"
 !define EXE "qingzhuan.exe"
+; The folder of our own the program goes in, under whatever folder the player picks.
+!define FOLDER_NAME "qingzhuan"
+; The running program's window, found also while it is not yet shown.
+!define WINDOW_CLASS "QingzhuanWindow"
 !define KIT "SkinH_EL.dll"
 !define UNINSTALLER "uninstall.exe"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
@@ -35,6 +41,13 @@ Caption "${PRODUCT} ${VERSION} 安装"
 UninstallCaption "${PRODUCT} 卸载"
 OutFile "${OUTFILE}"
 BrandingText " "
+; A file that cannot be written stops the install: skipping it would leave
+; two versions mixed.
+AllowSkipFiles off
+; The default when nothing else chooses (.onInit asks Windows for the
+; player's programs folder). Its last part is what Browse adds to a folder
+; the player picks.
+InstallDir "$LOCALAPPDATA\Programs\${FOLDER_NAME}"
 ; An upgrade goes where the installed version is.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 
@@ -51,6 +64,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${PUBLISHER}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
 !define MUI_FINISHPAGE_RUN_TEXT "启动${PRODUCT}"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE OwnFolder
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -63,17 +77,17 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${PUBLISHER}"
 
 Function .onInit
   SetShellVarContext current
-  ; /D= or an installed version chose the folder already.
-  ${If} $INSTDIR == ""
+  ; Unless /D= or an installed version chose the folder already.
+  ${If} $INSTDIR == "$LOCALAPPDATA\Programs\${FOLDER_NAME}"
     System::Call 'shell32::SHGetKnownFolderPath(g "${FOLDERID_UserProgramFiles}", i ${KF_FLAG_CREATE}, p 0, *p .r1) i .r0'
     ${If} $0 == 0
-      System::Call '*$1(&w${NSIS_MAX_STRLEN} .r2)'
+      !insertmacro WideStringAt $1 $2
       System::Call 'ole32::CoTaskMemFree(p r1)'
-      StrCpy $INSTDIR "$2\qingzhuan"
-    ${Else}
-      StrCpy $INSTDIR "$LOCALAPPDATA\Programs\qingzhuan"
+      StrCpy $INSTDIR "$2\${FOLDER_NAME}"
     ${EndIf}
   ${EndIf}
+  Call OwnFolder
+  Call WaitUntilGameClosed
   ; Told before anything is installed; a silent install just goes on.
   Call WebViewRuntimeVersion
   Pop $0
@@ -82,6 +96,99 @@ Function .onInit
     ExecShell "open" "${WEBVIEW2_DOWNLOAD}"
     webview_done:
   ${EndIf}
+FunctionEnd
+
+; Puts the install into a folder of our own name under the folder chosen
+; (with /D=, or typed on the folder page), so that nothing of the player's
+; already there is overwritten, and the uninstaller's folders are ours. The
+; folder an installed version is in stays where it is.
+Function OwnFolder
+  Push $0
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == ""
+  ${OrIf} $0 != $INSTDIR
+    ${DoWhile} $INSTDIR != ""
+      StrCpy $0 $INSTDIR 1 -1
+      ${IfThen} $0 != "\" ${|} ${ExitDo} ${|}
+      StrCpy $INSTDIR $INSTDIR -1
+    ${Loop}
+    ${GetFileName} "$INSTDIR" $0
+    ${If} $0 != "${FOLDER_NAME}"
+      StrCpy $INSTDIR "$INSTDIR\${FOLDER_NAME}"
+    ${EndIf}
+  ${EndIf}
+  Pop $0
+FunctionEnd
+
+; Waits, with the player, until the program is no longer running from the
+; install folder: its window (shown or not yet), or its program or kit held
+; open. Files in use cannot be replaced or removed, and a half-replaced
+; install would be neither version. Cancel (and a silent run) stops.
+!macro HeldOpen FILE
+  ${If} $0 == 0
+  ${AndIf} ${FileExists} "${FILE}"
+    ; GENERIC_WRITE, shared with nobody, OPEN_EXISTING
+    System::Call 'kernel32::CreateFileW(w "${FILE}", i 0x40000000, i 0, p 0, i 3, i 0, p 0) p .r1 ?e'
+    Pop $2
+    ${If} $2 == 32 ; ERROR_SHARING_VIOLATION
+      StrCpy $0 1
+    ${ElseIf} $1 != -1
+      System::Call 'kernel32::CloseHandle(p r1)'
+    ${EndIf}
+  ${EndIf}
+!macroend
+!macro GameClosedFunction UN WHAT
+  Function ${UN}WaitUntilGameClosed
+    Push $0
+    Push $1
+    Push $2
+    ${Do}
+      FindWindow $0 "${WINDOW_CLASS}"
+      ${If} $0 != 0
+        StrCpy $0 1
+      ${EndIf}
+      !insertmacro HeldOpen "$INSTDIR\${EXE}"
+      !insertmacro HeldOpen "$INSTDIR\${KIT}"
+      ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
+      ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT}正在运行。$\r$\n$\r$\n请先关闭游戏窗口，然后点“重试”继续${WHAT}；点“取消”则不${WHAT}。" /SD IDCANCEL IDRETRY`
+        ${ExitDo}
+      ${EndIf}
+    ${Loop}
+    Pop $2
+    Pop $1
+    ${If} $0 != 0
+      Pop $0
+      DetailPrint "${PRODUCT}正在运行，没有${WHAT}。"
+      SetErrorLevel 2
+      Abort
+    ${EndIf}
+    Pop $0
+  FunctionEnd
+!macroend
+!insertmacro GameClosedFunction "" "安装"
+!insertmacro GameClosedFunction "un." "卸载"
+
+; An installed version is removed by its own uninstaller first: it knows
+; its files, and a newer version's files may carry other names (the Flash
+; player's do). Files of the player's in the folder stay.
+Function RemoveInstalledVersion
+  Push $0
+  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+  ${AndIf} ${FileExists} "$INSTDIR\${EXE}"
+    DetailPrint "删除已安装的旧版本……"
+    ClearErrors
+    StrCpy $0 ""
+    ; _?= runs it in place and waits for it.
+    ExecWait '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR' $0
+    ${If} ${Errors}
+    ${OrIf} $0 != 0
+      MessageBox MB_OK|MB_ICONSTOP "没能删除已安装的旧版本（可能有文件正在使用）。$\r$\n请关闭${PRODUCT}后重新运行安装程序。" /SD IDOK
+      Pop $0
+      SetErrorLevel 2
+      Abort
+    ${EndIf}
+  ${EndIf}
+  Pop $0
 FunctionEnd
 
 ; Pushes the installed WebView2 runtime's version, or "" when there is none:
@@ -110,9 +217,9 @@ Function WebViewRuntimeVersion
 FunctionEnd
 
 Section
+  Call WaitUntilGameClosed
+  Call RemoveInstalledVersion
   SetOutPath "$INSTDIR"
-  ; An older version's Flash player files carry other names.
-  RMDir /r "$INSTDIR\ruffle"
   ; Windows refuses to overwrite a hidden file.
   ${If} ${FileExists} "$INSTDIR\${KIT}"
     SetFileAttributes "$INSTDIR\${KIT}" NORMAL
@@ -142,10 +249,33 @@ SectionEnd
 
 Function un.onInit
   SetShellVarContext current
+  Call un.WaitUntilGameClosed
 FunctionEnd
 
+; The first of our files that could not be removed, "" while none.
+Var KeptFile
+!macro RemoveOurFile FILE
+  Delete "${FILE}"
+  ${If} ${FileExists} "${FILE}"
+  ${AndIf} $KeptFile == ""
+    StrCpy $KeptFile "${FILE}"
+  ${EndIf}
+!macroend
+
 Section Uninstall
+  Call un.WaitUntilGameClosed
+  StrCpy $KeptFile ""
+  ; What a program stopped while writing its kit may have left.
+  !insertmacro RemoveOurFile "$INSTDIR\.${KIT}.*.tmp"
   !include "${FILES_OUT}"
+  ; While files of ours remain, the entry in the list of installed programs
+  ; and the uninstaller stay, so the player can finish the job.
+  ${If} $KeptFile != ""
+    MessageBox MB_OK|MB_ICONEXCLAMATION "有文件正在使用，没能删除：$\r$\n$KeptFile$\r$\n$\r$\n请关闭${PRODUCT}后再卸载一次。" /SD IDOK
+    DetailPrint "没能删除 $KeptFile，卸载没有完成。"
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
   Delete "$INSTDIR\${UNINSTALLER}"
   ; Only when empty: a folder the player chose may hold things of their own.
   RMDir "$INSTDIR"

@@ -1,8 +1,9 @@
-"""The installer under Wine as a player meets it: a silent install into a
-folder whose path has Chinese characters and spaces, the program started
-from its Start-menu entry, an upgrade over an older version, the removal
-through the entry in the list of installed programs, and the WebView2
-runtime check. Wine has no WebView2 runtime: the program is started with the
+"""The installer under Wine as a player meets it: a silent install under a
+folder whose path has Chinese characters and spaces, always into a folder of
+its own name, the program started from its Start-menu entry, an upgrade over
+an older version, the removal through the entry in the list of installed
+programs, the player's own files left alone throughout, an install or
+removal while the program runs, and the WebView2 runtime check. Wine has no WebView2 runtime: the program is started with the
 test's stand-in for the web view's loader where the build has one, and page
 rendering is not tested here."""
 import os
@@ -15,6 +16,7 @@ import shell_link
 import win_harness as h
 
 FOLDER = "游戏 程序\\青砖 夜航 修改器"  # under the player's profile
+OUR_FOLDER = "qingzhuan"  # what the installer puts under the folder chosen
 CAPTION = "青砖夜航修改器 {} 安装"
 FAKE_RUNTIME_VERSION = "120.0.2210.91"
 WEBVIEW2_CLIENT = r"Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -36,6 +38,40 @@ class InstallerCase(unittest.TestCase):
 
     def chinese_folder(self):
         return self.machine.profile(*FOLDER.split("\\"))
+
+    @staticmethod
+    def ours(chosen):
+        return f"{chosen}\\{OUR_FOLDER}"
+
+    def uninstall(self):
+        """Removes the install through its entry, as the list of installed
+        programs does, and waits for the uninstaller's end."""
+        quiet = self.machine.our_entries()[r.OUR_KEY]["QuietUninstallString"]
+        self.assertEqual(self.machine.run_windows_command(quiet), 0)
+        # The uninstaller runs on from a copy of itself in a ~nsu*.tmp folder
+        # of the temporary folder.
+        self.assertTrue(self.machine.wait_until_ended("~nsu", r.UNINSTALLER), "the uninstaller did not end")
+
+    def start_installed(self, folder):
+        """Starts the program installed in `folder` with an update site that
+        lets it run; returns its window (None if it never showed)."""
+        site = h.Site(h.UPDATE_HOST, h.update_routes()).__enter__()
+        self.addCleanup(site.__exit__)
+        if r.STANDIN:
+            # No web view engine runs under Wine: the loader's stand-in takes its place.
+            shutil.copyfile(r.STANDIN, os.path.join(self.machine.unix(folder), r.LOADER_NAME))
+        process = self.machine.session.start("wine", f"{folder}\\{r.EXE_NAME}", cwd=self.machine.unix(folder))
+        self.addCleanup(process.wait)
+        self.addCleanup(self.machine.session.stop)
+        return self.main_window()
+
+    def main_window(self, timeout=90.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            windows = self.machine.read("--exe", r.EXE_NAME, "--title", r.PRODUCT, wait_ms=5000)
+            if windows:
+                return windows[0]
+        return None
 
     def assert_installed(self, release, folder):
         """`folder` holds exactly the release's files and the uninstaller, the
@@ -73,11 +109,25 @@ class InstallerCase(unittest.TestCase):
 
 
 class SilentInstallTest(InstallerCase):
-    def test_into_a_folder_with_chinese_characters_and_spaces(self):
-        folder = self.chinese_folder()
-        self.install(self.new, folder)
+    def test_under_a_folder_with_chinese_characters_and_spaces(self):
+        folder = self.ours(self.chinese_folder())
+        self.install(self.new, self.chinese_folder())
         self.assert_installed(self.new, folder)
         self.assert_entry(self.new, folder)
+
+    def test_always_into_a_folder_of_its_own_name(self):
+        for chosen, installed in [
+            ("Games", "Games\\qingzhuan"),
+            ("Games\\", "Games\\qingzhuan"),  # as Browse may give it
+            ("Spiele\\qingzhuan", "Spiele\\qingzhuan"),  # ours by name already
+            ("Jeux\\QingZhuan", "Jeux\\QingZhuan"),  # Windows names ignore case
+            ("qingzhuan-old", "qingzhuan-old\\qingzhuan"),
+        ]:
+            with self.subTest(chosen=chosen):
+                self.install(self.new, self.machine.profile(chosen))
+                self.assert_installed(self.new, self.machine.profile(installed.rstrip("\\")))
+                self.assertEqual(self.machine.our_entries()[r.OUR_KEY]["InstallLocation"],
+                                 self.machine.profile(installed))
 
     def test_without_a_folder_into_the_players_programs_folder(self):
         self.install(self.new)
@@ -90,8 +140,8 @@ class ShortcutTest(InstallerCase):
     def test_starts_the_installed_program_which_writes_nothing_in_its_folder(self):
         site = h.Site(h.UPDATE_HOST, h.update_routes()).__enter__()
         self.addCleanup(site.__exit__)
-        folder = self.chinese_folder()
-        self.install(self.new, folder)
+        folder = self.ours(self.chinese_folder())
+        self.install(self.new, self.chinese_folder())
         place = self.machine.unix(folder)
         if r.STANDIN:
             # No web view engine runs under Wine: the loader's stand-in takes its place.
@@ -119,14 +169,6 @@ class ShortcutTest(InstallerCase):
         time.sleep(2)  # what a start writes, it has written by now
         self.assertEqual(r.tree_state(place), before, "the program wrote in its install folder")
 
-    def main_window(self, timeout=90.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            windows = self.machine.read("--exe", r.EXE_NAME, "--title", r.PRODUCT, wait_ms=5000)
-            if windows:
-                return windows[0]
-        return None
-
     @staticmethod
     def command_line(pid):
         try:
@@ -138,24 +180,20 @@ class ShortcutTest(InstallerCase):
 
 class UninstallTest(InstallerCase):
     def test_removes_every_trace_but_the_players_data(self):
-        folder = self.chinese_folder()
-        self.install(self.new, folder)
+        folder = self.ours(self.chinese_folder())
+        self.install(self.new, self.chinese_folder())
         data = self.machine.unix(self.machine.local_app_data("qingzhuan"))
         os.makedirs(data)
         with open(os.path.join(data, "cookies"), "w") as f:
             f.write("the player's own\n")
         r.win_env.give_to_player(data)
 
-        quiet = self.machine.our_entries()[r.OUR_KEY]["QuietUninstallString"]
-        self.assertEqual(self.machine.run_windows_command(quiet), 0)
-        # The uninstaller runs on from a copy of itself in a ~nsu*.tmp folder
-        # of the temporary folder.
-        self.assertTrue(self.machine.wait_until_ended("~nsu", r.UNINSTALLER), "the uninstaller did not end")
+        self.uninstall()
 
         self.assertFalse(os.path.exists(self.machine.unix(folder)), r.tree(self.machine.unix(folder))
                          if os.path.isdir(self.machine.unix(folder)) else "")
-        self.assertTrue(os.path.isdir(self.machine.unix(self.machine.profile("游戏 程序"))),
-                        "the folder above the install folder went too")
+        self.assertTrue(os.path.isdir(self.machine.unix(self.chinese_folder())),
+                        "the folder the player chose went too")
         self.assertFalse(os.path.exists(self.machine.unix(self.machine.start_menu(r.SHORTCUT))))
         self.assertIsNone(self.machine.registry(r.OUR_KEY))
         self.assertEqual(self.machine.our_entries(), {})
@@ -168,14 +206,103 @@ class UninstallTest(InstallerCase):
 
 class UpgradeTest(InstallerCase):
     def test_over_an_older_version_replaces_its_files_in_its_folder(self):
-        folder = self.chinese_folder()
-        self.install(self.old, folder)
+        folder = self.ours(self.chinese_folder())
+        self.install(self.old, self.chinese_folder())
         self.assert_installed(self.old, folder)
         self.assertTrue(os.path.exists(os.path.join(self.machine.unix(folder), "ruffle", self.releases["old_player_file"])))
 
         self.install(self.new)  # no folder given: the installed version's
         self.assert_installed(self.new, folder)
         self.assert_entry(self.new, folder)
+
+
+class PlayersFilesTest(InstallerCase):
+    """Files of the player's, beside the install and inside it, outlive an
+    install, an upgrade and the removal; so does a folder of ours holding
+    one."""
+
+    BESIDE = {"ruffle/mine.txt": "我的 Flash 文件\n", "readme.txt": "我自己的说明\n", "licences/x.txt": "mine\n"}
+    INSIDE = "ruffle/我的存档.sol"
+    KIT_LEFTOVER = ".SkinH_EL.dll.4242-123456-0.tmp"  # a program stopped while writing its kit
+
+    def write(self, place, name, text):
+        path = os.path.join(place, *name.split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        r.win_env.give_to_player(os.path.dirname(path))
+        r.win_env.give_to_player(path)
+
+    def assert_players_files(self, chosen, ours, inside):
+        for name, text in self.BESIDE.items():
+            with self.subTest(file=name):
+                self.assertEqual(r.read_bytes(os.path.join(chosen, *name.split("/"))), text.encode("utf-8"))
+        if inside:
+            self.assertEqual(r.read_bytes(os.path.join(ours, *self.INSIDE.split("/"))), b"saved")
+
+    def test_survive_install_upgrade_and_removal(self):
+        chosen = self.machine.profile("Games")
+        place = self.machine.unix(chosen)
+        os.makedirs(place)
+        r.win_env.give_to_player(place)
+        for name, text in self.BESIDE.items():
+            self.write(place, name, text)
+
+        self.install(self.old, chosen)
+        ours = self.machine.unix(self.ours(chosen))
+        self.assert_installed(self.old, self.ours(chosen))
+        self.assert_players_files(place, ours, inside=False)
+
+        self.write(ours, self.INSIDE, "saved")
+        self.install(self.new)
+        self.assertEqual(r.tree(ours), r.tree(self.new["stage"]) | {r.UNINSTALLER, self.INSIDE})
+        self.assert_players_files(place, ours, inside=True)
+
+        self.write(ours, self.KIT_LEFTOVER, "half a kit")
+        self.uninstall()
+        self.assert_players_files(place, ours, inside=True)
+        self.assertEqual(r.tree(ours), {self.INSIDE}, "files of ours were left, or the player's went")
+        self.assertEqual(self.machine.our_entries(), {}, "the entry stayed although nothing of ours is left")
+
+
+class WhileRunningTest(InstallerCase):
+    """An install or removal while the installed program runs changes
+    nothing and keeps the entry; the player is told, in Chinese, to close the
+    game first. In the English locale: the text reads right whatever the
+    system's code page."""
+
+    def setUp(self):
+        self.releases = r.manifest()
+        self.new = self.releases["new"]
+        self.machine = r.WinMachine("en_US.UTF-8")
+        self.addCleanup(self.machine.cleanup)
+
+    def test_changes_nothing_and_asks_to_close_the_game(self):
+        chosen = self.machine.profile("Games")
+        folder = self.ours(chosen)
+        self.install(self.new, chosen)
+        self.assertIsNotNone(self.start_installed(folder), "the program's window never appeared")
+        place = self.machine.unix(folder)
+        before, entry = r.tree_state(place), self.machine.our_entries()
+
+        code = self.machine.install(self.new["installer"], chosen)
+        self.assertEqual(code, 2, "a silent install over the running program did not stop")
+        self.assertEqual(r.tree_state(place), before, "the install changed files while the program ran")
+
+        quiet = entry[r.OUR_KEY]["QuietUninstallString"]
+        self.assertEqual(self.machine.run_windows_command(quiet), 0)
+        self.assertTrue(self.machine.wait_until_ended("~nsu", r.UNINSTALLER), "the uninstaller did not end")
+        self.assertEqual(r.tree_state(place), before, "the removal changed files while the program ran")
+        self.assertEqual(self.machine.our_entries(), entry)
+
+        installer = self.machine.copy_in(self.new["installer"])
+        self.machine.session.start("wine", installer)
+        boxes = self.machine.read("--exe", os.path.basename(installer), "--class", "#32770", wait_ms=90000)
+        self.assertTrue(boxes, "the installer showed nothing")
+        texts = "\n".join((boxes[0].get("dialog") or {}).get("texts", []))
+        self.assertIn("青砖夜航修改器正在运行。", texts, boxes[0])
+        self.assertIn("请先关闭游戏窗口", texts)
+        self.assertEqual(len(boxes[0]["dialog"]["buttons"]), 2, boxes[0]["dialog"])
 
 
 @h.cases([
