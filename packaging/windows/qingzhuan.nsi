@@ -120,10 +120,29 @@ Function OwnFolder
   Pop $0
 FunctionEnd
 
-; Waits, with the player, until the program is no longer running from the
-; install folder: its window (shown or not yet), or its program or kit held
-; open. Files in use cannot be replaced or removed, and a half-replaced
-; install would be neither version. Cancel (and a silent run) stops.
+; Waits, with the player, until the program installed here no longer runs:
+; no window of its (shown or not yet), its program or kit not held open.
+; Files in use cannot be replaced or removed, and a half-replaced install
+; would be neither version. A copy running from elsewhere does not count.
+; Cancel (and a silent run) stops. Both set $0 to 1 when the program runs.
+!macro OurWindowOpen
+  FindWindow $1 "${WINDOW_CLASS}"
+  ${DoWhile} $1 != 0
+    System::Call 'user32::GetWindowThreadProcessId(p r1, *i .r2)'
+    ; PROCESS_QUERY_LIMITED_INFORMATION
+    System::Call 'kernel32::OpenProcess(i 0x1000, i 0, i r2) p .r2'
+    ${If} $2 != 0
+      System::Call 'kernel32::QueryFullProcessImageNameW(p r2, i 0, w .r3, *i ${NSIS_MAX_STRLEN}) i .r4'
+      System::Call 'kernel32::CloseHandle(p r2)'
+      ${If} $4 != 0
+      ${AndIf} $3 == "$INSTDIR\${EXE}"
+        StrCpy $0 1
+      ${EndIf}
+    ${EndIf}
+    ${IfThen} $0 != 0 ${|} ${ExitDo} ${|}
+    FindWindow $1 "${WINDOW_CLASS}" "" 0 $1
+  ${Loop}
+!macroend
 !macro HeldOpen FILE
   ${If} $0 == 0
   ${AndIf} ${FileExists} "${FILE}"
@@ -142,11 +161,11 @@ FunctionEnd
     Push $0
     Push $1
     Push $2
+    Push $3
+    Push $4
     ${Do}
-      FindWindow $0 "${WINDOW_CLASS}"
-      ${If} $0 != 0
-        StrCpy $0 1
-      ${EndIf}
+      StrCpy $0 0
+      !insertmacro OurWindowOpen
       !insertmacro HeldOpen "$INSTDIR\${EXE}"
       !insertmacro HeldOpen "$INSTDIR\${KIT}"
       ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
@@ -154,6 +173,8 @@ FunctionEnd
         ${ExitDo}
       ${EndIf}
     ${Loop}
+    Pop $4
+    Pop $3
     Pop $2
     Pop $1
     ${If} $0 != 0

@@ -8,6 +8,7 @@ live at, and registry keys are read through Wine's own `reg export`."""
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -65,6 +66,14 @@ def dos_attributes(path):
         return int(os.getxattr(path, "user.DOSATTRIB").rstrip(b"\0").decode(), 16)
     except OSError:
         return 0
+
+
+def make_nsis_program(script, out, **defines):
+    """Compiles one of the tests' small NSIS programs (beside this file) to
+    `out`."""
+    subprocess.run(["makensis", "-V2", "-INPUTCHARSET", "UTF8", f"-DOUTFILE={out}",
+                    *[f"-D{name}={value}" for name, value in defines.items()], os.path.join(HERE, script)],
+                   check=True, stdout=subprocess.DEVNULL)
 
 
 def parse_reg_export(text):

@@ -119,8 +119,7 @@ class SilentInstallTest(InstallerCase):
         for chosen, installed in [
             ("Games", "Games\\qingzhuan"),
             ("Games\\", "Games\\qingzhuan"),  # as Browse may give it
-            ("Spiele\\qingzhuan", "Spiele\\qingzhuan"),  # ours by name already
-            ("Jeux\\QingZhuan", "Jeux\\QingZhuan"),  # Windows names ignore case
+            ("Jeux\\QingZhuan", "Jeux\\QingZhuan"),  # ours by name already; Windows names ignore case
             ("qingzhuan-old", "qingzhuan-old\\qingzhuan"),
         ]:
             with self.subTest(chosen=chosen):
@@ -303,6 +302,39 @@ class WhileRunningTest(InstallerCase):
         self.assertIn("青砖夜航修改器正在运行。", texts, boxes[0])
         self.assertIn("请先关闭游戏窗口", texts)
         self.assertEqual(len(boxes[0]["dialog"]["buttons"]), 2, boxes[0]["dialog"])
+
+
+class HeldFileTest(InstallerCase):
+    """A file of ours another program holds open (an editor, a virus
+    scanner) stays, and so do the entry in the list of installed programs
+    and the uninstaller, until a later removal can finish."""
+
+    def test_keeps_the_entry_until_every_file_of_ours_is_gone(self):
+        chosen = self.machine.profile("Games")
+        folder = self.ours(chosen)
+        self.install(self.new, chosen)
+        place = self.machine.unix(folder)
+        holder_dir = os.path.join(self.machine.root, "holder")
+        os.makedirs(holder_dir)
+        holder = os.path.join(holder_dir, "holder.exe")
+        r.make_nsis_program("file_holder.nsi", holder)
+        r.win_env.give_to_player(holder_dir)
+        process = self.machine.session.start("wine", holder, f"{folder}\\licences\\qingzhuan.txt")
+        self.addCleanup(process.wait)
+        self.addCleanup(self.machine.session.stop)
+        self.assertTrue(r.win_env.linux.wait_until(lambda: os.path.exists(os.path.join(holder_dir, "held")), 60, 0.2),
+                        "the holder never held the file")
+        entry = self.machine.our_entries()
+
+        self.uninstall()
+        self.assertEqual(r.tree(place), {"licences/qingzhuan.txt", r.UNINSTALLER})
+        self.assertEqual(self.machine.our_entries(), entry, "the entry went while a file of ours remained")
+
+        self.machine.session.wine("wine", "taskkill", "/f", "/im", "holder.exe", check=False)
+        self.assertTrue(self.machine.wait_until_ended("holder.exe"), "the holder did not end")
+        self.uninstall()
+        self.assertFalse(os.path.exists(place), r.tree(place) if os.path.isdir(place) else "")
+        self.assertEqual(self.machine.our_entries(), {})
 
 
 @h.cases([

@@ -2,16 +2,14 @@
 programs folder) stops at the string's end: a string that ends where
 readable memory ends is read whole, and nothing after it is touched."""
 import os
-import subprocess
 import unittest
 
 import release as r
 
-PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wide_string_probe.nsi")
 PACKAGING = os.path.join(r.HERE, "..", "..", "..", "packaging", "windows")
 
 
-class WideStringTest(unittest.TestCase):
+class ReadToItsEndTest(unittest.TestCase):
     needs = "wine"
 
     def test_a_string_ending_at_unreadable_memory_is_read_whole(self):
@@ -20,8 +18,7 @@ class WideStringTest(unittest.TestCase):
         folder = os.path.join(machine.root, "probe")
         os.makedirs(folder)
         probe = os.path.join(folder, "probe.exe")
-        subprocess.run(["makensis", "-V2", "-INPUTCHARSET", "UTF8", f"-DOUTFILE={probe}",
-                        f"-DINCLUDE={os.path.realpath(PACKAGING)}", PROBE], check=True, stdout=subprocess.DEVNULL)
+        r.make_nsis_program("wide_string_probe.nsi", probe, INCLUDE=os.path.realpath(PACKAGING))
         r.win_env.give_to_player(folder)
         machine.session.wine("wine", probe, timeout=120, check=False)
         self.assertEqual(machine.session.last_code, 0, "the probe faulted")
