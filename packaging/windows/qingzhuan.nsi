@@ -191,24 +191,42 @@ FunctionEnd
 
 ; An installed version is removed by its own uninstaller first: it knows
 ; its files, and a newer version's files may carry other names (the Flash
-; player's do). Files of the player's in the folder stay.
+; player's do). Files of the player's in its folder stay. A version
+; installed in another folder goes too: one install, one entry.
 Function RemoveInstalledVersion
   Push $0
-  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
-  ${AndIf} ${FileExists} "$INSTDIR\${EXE}"
-    DetailPrint "删除已安装的旧版本……"
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} $0 != $INSTDIR
+    Push $0
+    Call RemoveVersionIn
+    ; Running in place, the uninstaller could not delete itself.
+    Delete "$0\${UNINSTALLER}"
+    RMDir "$0"
+  ${EndIf}
+  Push $INSTDIR
+  Call RemoveVersionIn
+  Pop $0
+FunctionEnd
+
+; Runs the uninstaller of the version in the folder on the stack, if one is there.
+Function RemoveVersionIn
+  Exch $0
+  Push $1
+  ${If} ${FileExists} "$0\${UNINSTALLER}"
+    DetailPrint "删除已安装的旧版本：$0"
     ClearErrors
-    StrCpy $0 ""
+    StrCpy $1 ""
     ; _?= runs it in place and waits for it.
-    ExecWait '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR' $0
+    ExecWait '"$0\${UNINSTALLER}" /S _?=$0' $1
     ${If} ${Errors}
-    ${OrIf} $0 != 0
-      MessageBox MB_OK|MB_ICONSTOP "没能删除已安装的旧版本（可能有文件正在使用）。$\r$\n请关闭${PRODUCT}后重新运行安装程序。" /SD IDOK
-      Pop $0
+    ${OrIf} $1 != 0
+      MessageBox MB_OK|MB_ICONSTOP "没能删除已安装的旧版本（可能有文件正在使用）：$\r$\n$0$\r$\n请关闭${PRODUCT}后重新运行安装程序。" /SD IDOK
       SetErrorLevel 2
       Abort
     ${EndIf}
   ${EndIf}
+  Pop $1
   Pop $0
 FunctionEnd
 

@@ -52,14 +52,19 @@ class InstallerCase(unittest.TestCase):
         # of the temporary folder.
         self.assertTrue(self.machine.wait_until_ended("~nsu", r.UNINSTALLER), "the uninstaller did not end")
 
-    def start_installed(self, folder):
-        """Starts the program installed in `folder` with an update site that
-        lets it run; returns its window (None if it never showed)."""
+    def ready_to_run(self, folder):
+        """An update site that lets the program installed in `folder` run,
+        and the web view's loader it can start with."""
         site = h.Site(h.UPDATE_HOST, h.update_routes()).__enter__()
         self.addCleanup(site.__exit__)
         if r.STANDIN:
             # No web view engine runs under Wine: the loader's stand-in takes its place.
             shutil.copyfile(r.STANDIN, os.path.join(self.machine.unix(folder), r.LOADER_NAME))
+
+    def start_installed(self, folder):
+        """Starts the program installed in `folder`; returns its window (None
+        if it never showed)."""
+        self.ready_to_run(folder)
         process = self.machine.session.start("wine", f"{folder}\\{r.EXE_NAME}", cwd=self.machine.unix(folder))
         self.addCleanup(process.wait)
         self.addCleanup(self.machine.session.stop)
@@ -116,6 +121,9 @@ class SilentInstallTest(InstallerCase):
         self.assert_entry(self.new, folder)
 
     def test_always_into_a_folder_of_its_own_name(self):
+        """Row after row in one machine: an install into another folder
+        removes the one before (one install, one entry)."""
+        before = None
         for chosen, installed in [
             ("Games", "Games\\qingzhuan"),
             ("Games\\", "Games\\qingzhuan"),  # as Browse may give it
@@ -127,6 +135,10 @@ class SilentInstallTest(InstallerCase):
                 self.assert_installed(self.new, self.machine.profile(installed.rstrip("\\")))
                 self.assertEqual(self.machine.our_entries()[r.OUR_KEY]["InstallLocation"],
                                  self.machine.profile(installed))
+                if before not in (None, installed):
+                    self.assertFalse(os.path.exists(self.machine.unix(self.machine.profile(before))),
+                                     "the install before was left behind")
+                before = installed
 
     def test_without_a_folder_into_the_players_programs_folder(self):
         self.install(self.new)
@@ -137,14 +149,10 @@ class SilentInstallTest(InstallerCase):
 
 class ShortcutTest(InstallerCase):
     def test_starts_the_installed_program_which_writes_nothing_in_its_folder(self):
-        site = h.Site(h.UPDATE_HOST, h.update_routes()).__enter__()
-        self.addCleanup(site.__exit__)
         folder = self.ours(self.chinese_folder())
         self.install(self.new, self.chinese_folder())
         place = self.machine.unix(folder)
-        if r.STANDIN:
-            # No web view engine runs under Wine: the loader's stand-in takes its place.
-            shutil.copyfile(r.STANDIN, os.path.join(place, r.LOADER_NAME))
+        self.ready_to_run(folder)
         before = r.tree_state(place)
 
         # Started as the shell starts a Start-menu entry: its target, in its
