@@ -316,7 +316,7 @@ Section Uninstall
     Abort
   ${EndIf}
   Delete "$INSTDIR\${UNINSTALLER}"
-  ; Only when empty: a folder the player chose may hold things of their own.
+  ; Only when empty: the player may keep things of their own in it.
   RMDir "$INSTDIR"
   Delete "${SHORTCUT}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
