@@ -2,10 +2,12 @@
 
 #include <oleacc.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "control_kind.h"
+#include "icon_facts.h"
 #include "msaa_facts.h"
 
 namespace reader {
@@ -54,16 +56,29 @@ void WriteCheckState(JsonWriter& out, HWND control) {
     out.Null();
 }
 
-// How wide the caption is in the system's default GUI font, the one every
-// control of the program is given, measured here: the same system, the same
-// fonts, nothing asked of the program.
-int CaptionWidth(const std::wstring& text) {
+// The control's font as it describes itself (its height is what the program
+// scaled); nullopt where the handle means nothing in this process.
+std::optional<LOGFONTW> ControlFont(HWND control) {
+  DWORD_PTR font = 0;
+  if (!SendMessageTimeoutW(control, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, kAnswerWithinMs, &font) || font == 0)
+    return std::nullopt;
+  LOGFONTW described{};
+  if (GetObjectW(reinterpret_cast<HFONT>(font), sizeof described, &described) != sizeof described) return std::nullopt;
+  return described;
+}
+
+// How wide the caption is in the control's font, measured here: the same
+// system, the same fonts, nothing asked of the program but the font. Where
+// the font cannot be read, the system's default GUI font stands in.
+int CaptionWidth(const std::wstring& text, const std::optional<LOGFONTW>& described) {
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return -1;
-  const HGDIOBJ previous = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  HFONT own = described ? CreateFontIndirectW(&*described) : nullptr;
+  const HGDIOBJ previous = SelectObject(screen, own != nullptr ? own : GetStockObject(DEFAULT_GUI_FONT));
   SIZE size{};
   const BOOL measured = GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(screen, previous);
+  if (own != nullptr) DeleteObject(own);
   ReleaseDC(nullptr, screen);
   return measured ? size.cx : -1;
 }
@@ -90,8 +105,14 @@ void WriteControl(JsonWriter& out, HWND control) {
   out.Text(kind);
   out.Key("text");
   out.Text(TextOf(control));
+  const std::optional<LOGFONTW> font = ControlFont(control);
+  out.Key("font_height");
+  if (font)
+    out.Number(font->lfHeight);
+  else
+    out.Null();
   out.Key("caption_width");
-  out.Number(CaptionWidth(TextOf(control)));
+  out.Number(CaptionWidth(TextOf(control), font));
   out.Key("check_mark_width");
   out.Number(GetSystemMetrics(SM_CXMENUCHECK));
   out.Key("rect");
@@ -208,6 +229,22 @@ void WriteFocus(JsonWriter& out, HWND window) {
     out.Null();
 }
 
+// The monitor the window is on, its work area (what no taskbar covers) and
+// the DPI the system gives programs that declare themselves aware of it.
+void WriteScreen(JsonWriter& out, HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  out.Key("work_area");
+  if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+    WriteRect(out, monitor.rcWork);
+  else
+    out.Null();
+  HDC screen = GetDC(nullptr);
+  out.Key("system_dpi");
+  out.Number(screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0);
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+}
+
 void WriteGeometry(JsonWriter& out, HWND window) {
   RECT outer{};
   GetWindowRect(window, &outer);
@@ -243,6 +280,8 @@ void WriteWindow(JsonWriter& out, HWND window) {
   WriteStyle(out, window);
   WriteTitleBar(out, window);
   WriteFocus(out, window);
+  WriteIcons(out, window);
+  WriteScreen(out, window);
   WriteMsaa(out, window, OBJID_WINDOW);
   WriteChildren(out, window);
   if (class_name == L"#32770") WriteDialog(out, window);
