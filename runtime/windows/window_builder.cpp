@@ -27,7 +27,7 @@ constexpr const wchar_t* kNameProperty = L"QingzhuanControlName";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 // Clear of IDOK and IDCANCEL, which the dialog keys send as commands.
 constexpr int kFirstControlId = 1000;
-constexpr int kGuiFontPoints = 8;
+constexpr int kGuiFontHeight = 11;  // the stock GUI font's character height at 96 DPI
 
 struct FontDeleter {
   void operator()(HFONT font) const { DeleteObject(font); }
@@ -159,13 +159,13 @@ int LayoutDpiFor(const WindowDescription& described) {
                    work.bottom - work.top);
 }
 
-// The system's GUI font at the layout's DPI: at 96 DPI the stock font itself
-// (8 points), on a screen the window was fitted down to, as much smaller as
-// the controls are.
+// The system's GUI font at the layout's DPI: as the stock font is at the
+// system's, and on a screen the window was fitted down to, as much smaller
+// as the controls are.
 HFONT MakeControlFont(int dpi) {
   LOGFONTW font{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  font.lfHeight = -MulDiv(kGuiFontPoints, dpi, 72);
+  font.lfHeight = -AtDpi(kGuiFontHeight, dpi);
   font.lfWidth = 0;
   return CreateFontIndirectW(&font);
 }

@@ -164,16 +164,17 @@ class WinProgram:
         self.session.put_first_on_path(stubs)
 
     def _set_up_screen(self):
+        if "work_area" in self.screen:
+            # Wine takes the work area from the root window's _NET_WORKAREA
+            # as its session starts.
+            subprocess.run(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                            ",".join(str(n) for n in self.screen["work_area"])], check=True)
+        self.session.begin()
         if "dpi" in self.screen:
             self.session.wine("wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
                               "REG_DWORD", "/d", str(self.screen["dpi"]), "/f")
-        if "work_area" in self.screen:
-            # Wine takes the work area from the root window's _NET_WORKAREA.
-            subprocess.run(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
-                            ",".join(str(n) for n in self.screen["work_area"])], check=True)
 
     def start(self):
-        self.session.begin()
         self._set_up_screen()
         self.started = time.monotonic()
         self._stderr = open(os.path.join(self.root, "stderr.txt"), "wb")

@@ -22,9 +22,9 @@ struct LibraryDeleter {
 using OwnedLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryDeleter>;
 
 // An icon's size from its bitmaps; a monochrome icon's mask is twice its height.
-void WriteIconSize(JsonWriter& out, HICON icon) {
+void WriteSize(JsonWriter& out, HICON icon) {
   ICONINFO info{};
-  if (icon == nullptr || !GetIconInfo(icon, &info)) return out.Null();
+  if (!GetIconInfo(icon, &info)) return out.Null();
   const OwnedBitmap mask(info.hbmMask), colour(info.hbmColor);
   BITMAP bitmap{};
   if (!GetObjectW(colour ? colour.get() : mask.get(), sizeof bitmap, &bitmap)) return out.Null();
@@ -32,6 +32,14 @@ void WriteIconSize(JsonWriter& out, HICON icon) {
   out.Number(bitmap.bmWidth);
   out.Number(colour ? bitmap.bmHeight : bitmap.bmHeight / 2);
   out.EndArray();
+}
+
+void WriteIconSize(JsonWriter& out, HICON icon) {
+  if (icon == nullptr) return out.Null();
+  out.BeginObject();
+  out.Key("size");
+  WriteSize(out, icon);
+  out.EndObject();
 }
 
 HICON AskedIcon(HWND window, WPARAM which) {

@@ -8,8 +8,10 @@
 
 namespace reader {
 
-// "icons": {"small": [w, h] | null, "big": ..., "class_small": ..., "class_big": ...,
-// "exe_group": [[w, h], ...]}
+// "icons": {"small": ICON, "big": ICON, "class_small": ICON, "class_big": ICON,
+// "exe_group": [[w, h], ...] | null}, each ICON null for none, else
+// {"size": [w, h] | null}: null where the system will not describe another
+// process's icon (Wine), as Windows does.
 void WriteIcons(JsonWriter& out, HWND window);
 
 }  // namespace reader

@@ -2,7 +2,6 @@
 
 #include <oleacc.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,29 +55,35 @@ void WriteCheckState(JsonWriter& out, HWND control) {
     out.Null();
 }
 
-// The control's font as it describes itself (its height is what the program
-// scaled); nullopt where the handle means nothing in this process.
-std::optional<LOGFONTW> ControlFont(HWND control) {
-  DWORD_PTR font = 0;
-  if (!SendMessageTimeoutW(control, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, kAnswerWithinMs, &font) || font == 0)
-    return std::nullopt;
-  LOGFONTW described{};
-  if (GetObjectW(reinterpret_cast<HFONT>(font), sizeof described, &described) != sizeof described) return std::nullopt;
-  return described;
+int SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi;
 }
 
-// How wide the caption is in the control's font, measured here: the same
-// system, the same fonts, nothing asked of the program but the font. Where
-// the font cannot be read, the system's default GUI font stands in.
-int CaptionWidth(const std::wstring& text, const std::optional<LOGFONTW>& described) {
+// The DPI the program laid its window out at, which it keeps on the window;
+// 0 when it keeps none.
+int LayoutDpiOf(HWND window) {
+  return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(GetAncestor(window, GA_ROOT), L"QingzhuanLayoutDpi")));
+}
+
+// How wide the caption is in the system's default GUI font (at the system's
+// DPI, as the stock font is) scaled to the window's layout DPI, measured
+// here: the same system, the same fonts, nothing asked of the program (whose
+// font handle means nothing in this process).
+int CaptionWidth(const std::wstring& text, int layout_dpi) {
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return -1;
-  HFONT own = described ? CreateFontIndirectW(&*described) : nullptr;
-  const HGDIOBJ previous = SelectObject(screen, own != nullptr ? own : GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTW described{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof described, &described);
+  if (layout_dpi > 0) described.lfHeight = MulDiv(described.lfHeight, layout_dpi, SystemDpi());
+  HFONT font = CreateFontIndirectW(&described);
+  const HGDIOBJ previous = SelectObject(screen, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
   SIZE size{};
   const BOOL measured = GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(screen, previous);
-  if (own != nullptr) DeleteObject(own);
+  if (font != nullptr) DeleteObject(font);
   ReleaseDC(nullptr, screen);
   return measured ? size.cx : -1;
 }
@@ -105,14 +110,8 @@ void WriteControl(JsonWriter& out, HWND control) {
   out.Text(kind);
   out.Key("text");
   out.Text(TextOf(control));
-  const std::optional<LOGFONTW> font = ControlFont(control);
-  out.Key("font_height");
-  if (font)
-    out.Number(font->lfHeight);
-  else
-    out.Null();
   out.Key("caption_width");
-  out.Number(CaptionWidth(TextOf(control), font));
+  out.Number(CaptionWidth(TextOf(control), LayoutDpiOf(control)));
   out.Key("check_mark_width");
   out.Number(GetSystemMetrics(SM_CXMENUCHECK));
   out.Key("rect");
@@ -239,10 +238,10 @@ void WriteScreen(JsonWriter& out, HWND window) {
     WriteRect(out, monitor.rcWork);
   else
     out.Null();
-  HDC screen = GetDC(nullptr);
   out.Key("system_dpi");
-  out.Number(screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0);
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  out.Number(SystemDpi());
+  out.Key("layout_dpi");
+  out.Number(LayoutDpiOf(window));
 }
 
 void WriteGeometry(JsonWriter& out, HWND window) {
