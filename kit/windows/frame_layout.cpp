@@ -1,5 +1,7 @@
 #include "kit/windows/frame_layout.h"
 
+#include <algorithm>
+
 #include "runtime/windows/layout_dpi.h"
 
 namespace kit {
@@ -13,8 +15,12 @@ constexpr int kButtonMargin = 1;
 constexpr int kButtonWidth = 24;
 constexpr int kButtonHeight = 22;
 
+// A message box keeps the system's caption, which may be lower than a scaled
+// button: the button then grows no higher than the bar.
 RECT ButtonAt(int left, const RECT& title, int dpi) {
-  const int width = rt::AtDpi(kButtonWidth, dpi), height = rt::AtDpi(kButtonHeight, dpi);
+  const int width = rt::AtDpi(kButtonWidth, dpi);
+  const int bar = static_cast<int>(title.bottom - title.top);
+  const int height = std::min(rt::AtDpi(kButtonHeight, dpi), std::max(kButtonHeight, bar));
   const int top = title.top + (title.bottom - title.top - height) / 2;
   return {left, top, left + width, top + height};
 }
