@@ -4,7 +4,9 @@ answer real clicks; every road by which the window closes."""
 import time
 import unittest
 
+import frame_look as look
 import win_harness as h
+from test_kit import CLOSE_HOVER, near
 
 # The controls from the top of the stacking order down: kind as the class and
 # style make it, text byte for byte, place in the client area. The web area
@@ -171,6 +173,7 @@ class HighDpiLayoutTest(h.WineTest):
         self.assertEqual(window["layout_dpi"], case["layout_dpi"], "the layout's DPI kept on the window")
         self.assert_place(window, work, case["layout_dpi"])
         self.assert_frame_in_proportion(window, case["layout_dpi"])
+        self.assert_close_button_in_proportion(window, case["layout_dpi"])
         self.assert_controls_scaled(window, case["layout_dpi"])
         self.assert_icons(window, case["dpi"])
         self.assert_page_scale(program, case["dpi"], case["layout_dpi"])
@@ -195,6 +198,28 @@ class HighDpiLayoutTest(h.WineTest):
                          "the frame is not in the window's proportion")
         self.assertEqual([cwidth, cheight], [window["rect"][2] - 2 * border,
                                              window["rect"][3] - 2 * border - at_dpi(SKIN_TITLE_HEIGHT, dpi)])
+
+    def assert_close_button_in_proportion(self, window, dpi):
+        """Pointed at, the close button lights up over the whole of its
+        scaled face (24 x 22 at 96 DPI, 4 pixels in from the bar's end),
+        and not beside it."""
+        border, bar = at_dpi(1, dpi), at_dpi(SKIN_TITLE_HEIGHT, dpi)
+        width, height = at_dpi(look.BUTTON[0], dpi), at_dpi(look.BUTTON[1], dpi)
+        left = window["rect"][2] - border - at_dpi(4, dpi) - width
+        top = border + (bar - height) // 2
+        x, y = window["rect"][:2]
+        h.xdotool("mousemove", x + left + width - at_dpi(3, dpi), y + top + height // 2)
+
+        def faces():
+            picture = look.window_picture(window["rect"])
+            return {"left end": picture.pixel(left + at_dpi(3, dpi), top + height // 2),
+                    "bottom end": picture.pixel(left + width // 2, top + height - at_dpi(2, dpi)),
+                    "beside": picture.pixel(left - at_dpi(3, dpi), top + height // 2)}
+        lit = h.wait_until(lambda: near(faces()["left end"], CLOSE_HOVER), 5)
+        seen = faces()
+        self.assertTrue(lit and near(seen["bottom end"], CLOSE_HOVER), f"not lit over its scaled face: {seen}")
+        self.assertFalse(near(seen["beside"], CLOSE_HOVER), f"lit beyond its scaled face: {seen}")
+        h.xdotool("mousemove", x + window["rect"][2] // 2, y + window["rect"][3] // 2)
 
     def assert_controls_scaled(self, window, dpi):
         cx, cy = window["client"][:2]
