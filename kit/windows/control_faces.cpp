@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kit/windows/image_drawing.h"
+#include "runtime/windows/layout_dpi.h"
 
 namespace kit {
 namespace {
@@ -27,12 +28,12 @@ void Text(HDC dc, RECT area, HFONT font, COLORREF colour, const std::wstring& te
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, flags);
 }
 
-void PlainButtonFace(HDC dc, const RECT& bounds, const SkinLook& look) {
+void PlainButtonFace(HDC dc, const RECT& bounds, const SkinLook& look, int dpi) {
   BrushHandle fill(CreateSolidBrush(look.Colour("button.bg")));
-  PenHandle edge(CreatePen(PS_SOLID, 1, look.Colour("button.border")));
+  PenHandle edge(CreatePen(PS_SOLID, rt::AtDpi(1, dpi), look.Colour("button.border")));
   Selected with_brush(dc, fill.get());
   Selected with_pen(dc, edge.get());
-  const int round = 2 * look.Metric("button.radius");
+  const int round = 2 * look.Pixels("button.radius", dpi);
   RoundRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom, round, round);
 }
 
@@ -59,10 +60,10 @@ const DecodedImage* CheckPicture(const SkinLook& look, const ControlState& state
   return look.Image("check");
 }
 
-void PlainCheckMark(HDC dc, const RECT& box, const SkinLook& look, bool checked) {
-  PlainButtonFace(dc, box, look);
+void PlainCheckMark(HDC dc, const RECT& box, const SkinLook& look, bool checked, int dpi) {
+  PlainButtonFace(dc, box, look, dpi);
   if (!checked) return;
-  PenHandle tick(CreatePen(PS_SOLID, 2, look.Colour("check.fg")));
+  PenHandle tick(CreatePen(PS_SOLID, rt::AtDpi(2, dpi), look.Colour("check.fg")));
   Selected with_pen(dc, tick.get());
   const int w = box.right - box.left, h = box.bottom - box.top;
   MoveToEx(dc, box.left + w / 4, box.top + h / 2, nullptr);
@@ -114,36 +115,39 @@ void PaintDialogBackground(HDC dc, const RECT& client, const SkinLook& look) {
 void PaintPushButton(HDC dc, const RECT& bounds, const SkinLook& look, const ControlState& state,
                      const std::wstring& text) {
   const int slice = look.Metric("button.slice");
+  const int scaled_slice = look.Pixels("button.slice", state.dpi);
   if (const DecodedImage* face = ButtonFace(look, state))
-    DrawNineSlice(dc, bounds, *face, slice);
+    DrawNineSlice(dc, bounds, *face, slice, scaled_slice);
   else
-    PlainButtonFace(dc, bounds, look);
+    PlainButtonFace(dc, bounds, look, state.dpi);
   RECT inside = bounds;
-  InflateRect(&inside, -1, 0);
-  Text(dc, inside, state.font != nullptr ? state.font : look.BodyFont(), ButtonTextColour(look, state), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  InflateRect(&inside, -rt::AtDpi(1, state.dpi), 0);
+  Text(dc, inside, state.font != nullptr ? state.font : look.BodyFont(state.dpi), ButtonTextColour(look, state), text,
+       DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (!state.focused) return;
   RECT outline = bounds;
-  const int inset = look.Image("button") ? slice + 1 : 3;
+  const int inset = look.Image("button") ? scaled_slice + rt::AtDpi(1, state.dpi) : rt::AtDpi(3, state.dpi);
   InflateRect(&outline, -inset, -inset);
   DottedOutline(dc, outline, look.Colour("focus"));
 }
 
 void PaintCheckBox(HDC dc, const RECT& bounds, const SkinLook& look, const ControlState& state,
                    const std::wstring& text) {
-  const int size = look.Metric("check.size");
+  const int size = look.Pixels("check.size", state.dpi);
   RECT box{bounds.left, bounds.top, bounds.left + size, bounds.bottom};
   if (const DecodedImage* picture = CheckPicture(look, state)) {
     DrawCentred(dc, box, *picture, size);
   } else {
     box.top = bounds.top + (bounds.bottom - bounds.top - size) / 2;
     box.bottom = box.top + size;
-    PlainCheckMark(dc, box, look, state.checked);
+    PlainCheckMark(dc, box, look, state.checked, state.dpi);
   }
-  // The mark and the gap after it take 16 pixels, as on Linux: a larger
-  // mark narrows the gap.
-  RECT label{box.right + std::clamp(16 - size, 1, 3), bounds.top, bounds.right, bounds.bottom};
+  // The mark and the gap after it take 16 pixels at 96 DPI, as on Linux: a
+  // larger mark narrows the gap.
+  const int gap = rt::AtDpi(std::clamp(16 - look.Metric("check.size"), 1, 3), state.dpi);
+  RECT label{box.right + gap, bounds.top, bounds.right, bounds.bottom};
   const COLORREF colour = state.disabled ? GetSysColor(COLOR_GRAYTEXT) : look.Colour("check.fg");
-  Text(dc, label, state.font != nullptr ? state.font : look.BodyFont(), colour, text,
+  Text(dc, label, state.font != nullptr ? state.font : look.BodyFont(state.dpi), colour, text,
        DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (state.focused) DottedOutline(dc, bounds, look.Colour("focus"));
 }

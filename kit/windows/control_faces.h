@@ -15,6 +15,7 @@ struct ControlState {
   // A message box lays its controls out for its own font: they keep it, so
   // their text still fits. Null: the skin's body font.
   HFONT font = nullptr;
+  int dpi = 96;  // the window's layout: the skin's sizes and fonts follow it
 };
 
 // The client area's background; `client` is the whole client rectangle in the

@@ -19,12 +19,13 @@ struct FrameLayout {
 };
 
 // The main window's frame is the kit's own: a one-pixel border round a title
-// bar of the skin's height, whatever the system's theme makes of a caption.
-// As insets of the window rectangle.
-RECT OwnFrameInsets(const SkinLook& look);
+// bar of the skin's height, whatever the system's theme makes of a caption;
+// both at `dpi`, as the window's fonts are. As insets of the window rectangle.
+RECT OwnFrameInsets(const SkinLook& look, int dpi);
 
-// The layout as the window is now (its client area already placed).
-FrameLayout LayoutFrame(HWND window, bool with_icon);
+// The layout as the window is now (its client area already placed), its
+// buttons sized for `dpi`.
+FrameLayout LayoutFrame(HWND window, bool with_icon, int dpi);
 
 FramePart PartAt(const FrameLayout& layout, POINT in_window);
 

@@ -22,6 +22,7 @@ struct FrameContent {
   std::wstring title;
   HICON icon = nullptr;  // not drawn when null
   bool dialog = false;   // a message box: the dialog colours round its client area
+  int dpi = 96;          // what the window was laid out for: every size of the frame follows it
 };
 
 void PaintFrame(HDC dc, const FrameLayout& layout, const SkinLook& look, const FrameState& state,

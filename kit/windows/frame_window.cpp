@@ -7,6 +7,7 @@
 
 #include "kit/windows/gdi_handles.h"
 #include "kit/windows/skin_session.h"
+#include "runtime/windows/layout_dpi.h"
 
 namespace kit {
 namespace {
@@ -45,7 +46,7 @@ std::wstring TitleOf(HWND window) {
   return text;
 }
 
-FrameLayout LayoutOf(HWND window) { return LayoutFrame(window, WindowIcon(window) != nullptr); }
+FrameLayout LayoutOf(HWND window) { return LayoutFrame(window, WindowIcon(window) != nullptr, rt::LayoutDpiOf(window)); }
 
 void PaintArea(HDC target, const RECT& area, const FrameLayout& layout, const SkinLook& look,
                const FrameState& state, const FrameContent& content) {
@@ -68,7 +69,7 @@ void PaintFrameNow(HWND window, WindowKind kind, const FrameState& state, const 
   const SkinLook* look = CurrentLook();
   if (look == nullptr || !IsWindowVisible(window)) return;
   const FrameLayout layout = LayoutOf(window);
-  const FrameContent content{TitleOf(window), WindowIcon(window), kind == WindowKind::Dialog};
+  const FrameContent content{TitleOf(window), WindowIcon(window), kind == WindowKind::Dialog, rt::LayoutDpiOf(window)};
   HDC dc = GetWindowDC(window);
   if (dc == nullptr) return;
   ExcludeClipRect(dc, layout.client.left, layout.client.top, layout.client.right, layout.client.bottom);
@@ -261,11 +262,11 @@ bool HandleSystemCommand(HWND window, WPARAM wparam, LPARAM lparam) {
   }
 }
 
-void CalculateClientArea(WPARAM wparam, LPARAM lparam) {
+void CalculateClientArea(HWND window, WPARAM wparam, LPARAM lparam) {
   const SkinLook* look = CurrentLook();
   if (look == nullptr) return;
   RECT& proposed = wparam != FALSE ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] : *reinterpret_cast<RECT*>(lparam);
-  const RECT insets = OwnFrameInsets(*look);
+  const RECT insets = OwnFrameInsets(*look, rt::LayoutDpiOf(window));
   proposed.left += insets.left;
   proposed.top += insets.top;
   proposed.right -= insets.right;
@@ -302,7 +303,7 @@ bool HandleFrameMessage(HWND window, WindowKind kind, FrameTracking& tracking, U
   switch (message) {
     case WM_NCCALCSIZE:
       if (!OwnInsets(kind)) return false;
-      CalculateClientArea(wparam, lparam);
+      CalculateClientArea(window, wparam, lparam);
       return true;
     case WM_NCPAINT:
       PaintFrameNow(window, kind, tracking.state);

@@ -108,16 +108,20 @@ void DrawAlongBottom(HDC dc, const RECT& target, const DecodedImage& image) {
   }
 }
 
-void DrawNineSlice(HDC dc, const RECT& target, const DecodedImage& image, int slice) {
-  const int s = std::max(0, std::min({slice, image.width / 2, image.height / 2, Width(target) / 2, Height(target) / 2}));
+void DrawNineSlice(HDC dc, const RECT& target, const DecodedImage& image, int slice, int target_slice) {
+  if (slice <= 0 || target_slice <= 0) slice = target_slice = 0;
+  const int half_target = std::min(Width(target) / 2, Height(target) / 2);
+  const int s = std::max(0, std::min({slice, image.width / 2, image.height / 2,
+                                      slice == 0 ? 0 : MulDiv(half_target, slice, target_slice)}));
+  const int t = slice == 0 ? 0 : std::min(MulDiv(s, target_slice, slice), half_target);
   const int image_middle_w = image.width - 2 * s, image_middle_h = image.height - 2 * s;
-  const int target_middle_w = Width(target) - 2 * s, target_middle_h = Height(target) - 2 * s;
+  const int target_middle_w = Width(target) - 2 * t, target_middle_h = Height(target) - 2 * t;
   const int from_x[3] = {0, s, image.width - s}, from_w[3] = {s, image_middle_w, s};
   const int from_y[3] = {0, s, image.height - s}, from_h[3] = {s, image_middle_h, s};
-  const int to_x[3] = {static_cast<int>(target.left), static_cast<int>(target.left) + s, static_cast<int>(target.right) - s};
-  const int to_w[3] = {s, target_middle_w, s};
-  const int to_y[3] = {static_cast<int>(target.top), static_cast<int>(target.top) + s, static_cast<int>(target.bottom) - s};
-  const int to_h[3] = {s, target_middle_h, s};
+  const int to_x[3] = {static_cast<int>(target.left), static_cast<int>(target.left) + t, static_cast<int>(target.right) - t};
+  const int to_w[3] = {t, target_middle_w, t};
+  const int to_y[3] = {static_cast<int>(target.top), static_cast<int>(target.top) + t, static_cast<int>(target.bottom) - t};
+  const int to_h[3] = {t, target_middle_h, t};
   MemoryDc source(dc, image.bitmap.get());
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 3; ++column)

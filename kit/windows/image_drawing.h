@@ -16,8 +16,9 @@ void DrawSmoothlyStretched(HDC dc, const RECT& target, const DecodedImage& image
 void DrawTiled(HDC dc, const RECT& target, const DecodedImage& image);
 // Repeated left to right along the bottom edge of `target`, at its own height.
 void DrawAlongBottom(HDC dc, const RECT& target, const DecodedImage& image);
-// `slice` pixels of each edge are the frame; the middle fills the rest.
-void DrawNineSlice(HDC dc, const RECT& target, const DecodedImage& image, int slice);
+// `slice` pixels of each edge of the image are the frame, drawn `target_slice`
+// pixels wide (the slice at the window's scale); the middle fills the rest.
+void DrawNineSlice(HDC dc, const RECT& target, const DecodedImage& image, int slice, int target_slice);
 // The image at its own size, centred in `target` scaled to `size` pixels.
 void DrawCentred(HDC dc, const RECT& target, const DecodedImage& image, int size);
 

@@ -42,11 +42,11 @@ std::wstring ChooseFace(HDC screen, const std::string& families) {
 
 }  // namespace
 
-FontHandle MakeSkinFont(const FontSpec& wanted) {
+FontHandle MakeSkinFont(const FontSpec& wanted, int dpi) {
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return nullptr;
   LOGFONTW font{};
-  font.lfHeight = -MulDiv(wanted.size_tenths, GetDeviceCaps(screen, LOGPIXELSY), 720);
+  font.lfHeight = -MulDiv(wanted.size_tenths, dpi, 720);
   font.lfWeight = wanted.weight;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;

@@ -25,16 +25,21 @@ class SkinLook {
   COLORREF Colour(std::string_view name) const;  // without its transparency
   kit::Colour Rgba(std::string_view name) const;
   int Metric(std::string_view name) const;
+  // A size of the skin's (in pixels at 96 DPI) at `dpi`.
+  int Pixels(std::string_view name, int dpi) const;
   const DecodedImage* Image(std::string_view name) const;
   // `name` if the skin has it, else `fallback` (which may be missing too).
   const DecodedImage* ImageOr(std::string_view name, std::string_view fallback) const;
-  HFONT BodyFont() const { return body_font_.get(); }
-  HFONT TitleFont() const { return title_font_.get(); }
+  // The skin's fonts at `dpi`, made the first time a window of that DPI asks.
+  HFONT BodyFont(int dpi) const { return FontAt(body_fonts_, "body", dpi); }
+  HFONT TitleFont(int dpi) const { return FontAt(title_fonts_, "title", dpi); }
 
  private:
   Skin skin_;
   std::map<std::string, DecodedImage, std::less<>> images_;
-  FontHandle body_font_, title_font_;
+  using FontsByDpi = std::map<int, FontHandle>;
+  HFONT FontAt(FontsByDpi& fonts, std::string_view role, int dpi) const;
+  mutable FontsByDpi body_fonts_, title_fonts_;
 };
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 
 #include "kit/windows/control_faces.h"
 #include "kit/windows/skin_session.h"
+#include "runtime/windows/layout_dpi.h"
 
 namespace kit {
 namespace {
@@ -81,6 +82,7 @@ ControlState StateOf(HWND window, const DressedWindow& dressed) {
   result.focused = (state & BST_FOCUS) != 0 && (cues & UISF_HIDEFOCUS) == 0;
   result.disabled = IsWindowEnabled(window) == FALSE;
   result.font = FontFor(window);
+  result.dpi = rt::LayoutDpiOf(window);
   return result;
 }
 
@@ -131,7 +133,7 @@ void PaintLabel(HDC dc, HWND window, const RECT& client, const SkinLook& look) {
   if (!in_dialog) BlendColour(dc, client, look.Rgba("label.bg"));
   const COLORREF colour = LabelTextColour(dc, window, look, in_dialog);
   const HFONT own = FontFor(window);
-  PaintLabelText(dc, client, own != nullptr ? own : look.BodyFont(), TextOf(window), colour,
+  PaintLabelText(dc, client, own != nullptr ? own : look.BodyFont(rt::LayoutDpiOf(window)), TextOf(window), colour,
                  LabelTextFlags(GetWindowLongW(window, GWL_STYLE)));
 }
 

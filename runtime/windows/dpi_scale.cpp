@@ -3,31 +3,28 @@
 #include <windows.h>
 
 namespace rt {
-namespace {
-
-int Scaled(int pixels, int dpi) { return MulDiv(pixels, dpi, kLayoutDpi); }
-
-}  // namespace
-
-int SystemDpi() {
-  HDC screen = GetDC(nullptr);
-  if (screen == nullptr) return kLayoutDpi;
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : kLayoutDpi;
-}
 
 WindowDescription ScaledLayout(const WindowDescription& description, int dpi) {
   WindowDescription scaled = description;
-  scaled.outer_width = Scaled(description.outer_width, dpi);
-  scaled.outer_height = Scaled(description.outer_height, dpi);
+  scaled.outer_width = AtDpi(description.outer_width, dpi);
+  scaled.outer_height = AtDpi(description.outer_height, dpi);
   for (ControlDescription& control : scaled.controls) {
-    control.left = Scaled(control.left, dpi);
-    control.top = Scaled(control.top, dpi);
-    control.width = Scaled(control.width, dpi);
-    control.height = Scaled(control.height, dpi);
+    control.left = AtDpi(control.left, dpi);
+    control.top = AtDpi(control.top, dpi);
+    control.width = AtDpi(control.width, dpi);
+    control.height = AtDpi(control.height, dpi);
   }
   return scaled;
+}
+
+int FittedDpi(int system_dpi, int outer_width, int outer_height, int work_width, int work_height) {
+  for (int dpi = system_dpi; dpi > kLayoutDpi; --dpi)
+    if (AtDpi(outer_width, dpi) <= work_width && AtDpi(outer_height, dpi) <= work_height) return dpi;
+  return system_dpi < kLayoutDpi ? system_dpi : kLayoutDpi;
+}
+
+PageScale PageScaleFor(int system_dpi, int layout_dpi) {
+  return {static_cast<double>(system_dpi) / kLayoutDpi, static_cast<double>(layout_dpi) / system_dpi};
 }
 
 }  // namespace rt

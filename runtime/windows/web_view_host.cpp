@@ -10,6 +10,7 @@
 #include "runtime/windows/web_view_handler.h"
 #include "runtime/windows/web_view_options.h"
 #include "runtime/windows/web_view_rules.h"
+#include "runtime/windows/web_view_scale.h"
 
 namespace rt {
 namespace {
@@ -113,7 +114,7 @@ RECT WebViewHost::PanelBounds() const {
 // shown, then the start address at once.
 void WebViewHost::SetUp() {
   controller_->put_Bounds(PanelBounds());
-  controller_->put_ZoomFactor(kMiddleTextSize);
+  ScaleToWindow(*controller_.Get(), panel_, kMiddleTextSize);
   ComPtr<ICoreWebView2Settings> settings;
   if (SUCCEEDED(view_->get_Settings(settings.Out())) && settings) {
     settings->put_IsScriptEnabled(TRUE);

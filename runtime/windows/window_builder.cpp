@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "runtime/runtime.h"
 #include "runtime/start_position.h"
@@ -26,11 +27,17 @@ constexpr const wchar_t* kNameProperty = L"QingzhuanControlName";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 // Clear of IDOK and IDCANCEL, which the dialog keys send as commands.
 constexpr int kFirstControlId = 1000;
+constexpr int kGuiFontHeight = 11;  // the stock GUI font's character height at 96 DPI
+
+struct FontDeleter {
+  void operator()(HFONT font) const { DeleteObject(font); }
+};
 
 // What a window keeps for the life of its controls.
 struct WindowState {
   SIZE outer;
   std::deque<std::wstring> control_names;  // a deque never moves what it holds
+  std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font;  // the controls', at the layout's DPI
   HWND focus_before_deactivation = nullptr;
 };
 
@@ -88,6 +95,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       OpenWindowDestroyed(window);
       return 0;
     case WM_NCDESTROY:
+      // The controls, and their use of the font, are gone by now.
       std::unique_ptr<WindowState>(StateOf(window)).reset();
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       break;
@@ -129,9 +137,37 @@ bool RegisterWindowClass() {
   return registered;
 }
 
+// The part of the primary monitor that no taskbar or docked bar covers,
+// where a new window without a place of its own appears.
+RECT WorkArea() {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) return monitor.rcWork;
+  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
 Point StartPosition(const WindowDescription& description) {
-  return CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), description.outer_width,
-                       description.outer_height);
+  const RECT work = WorkArea();
+  const Point centred = CentredOrigin(work.right - work.left, work.bottom - work.top, description.outer_width,
+                                      description.outer_height);
+  return {work.left + centred.x, work.top + centred.y};
+}
+
+int LayoutDpiFor(const WindowDescription& described) {
+  const RECT work = WorkArea();
+  return FittedDpi(SystemDpi(), described.outer_width, described.outer_height, work.right - work.left,
+                   work.bottom - work.top);
+}
+
+// The system's GUI font at the layout's DPI: as the stock font is at the
+// system's, and on a screen the window was fitted down to, as much smaller
+// as the controls are.
+HFONT MakeControlFont(int dpi) {
+  LOGFONTW font{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  font.lfHeight = -AtDpi(kGuiFontHeight, dpi);
+  font.lfWidth = 0;
+  return CreateFontIndirectW(&font);
 }
 
 HWND CreateTopLevel(const WindowDescription& description) {
@@ -152,7 +188,8 @@ void TakeTheDescribedSize(HWND window, const WindowDescription& description) {
 void FinishControl(HWND control, WindowState& state, const char* name) {
   state.control_names.push_back(WideFromUtf8(name));
   SetPropW(control, kNameProperty, const_cast<wchar_t*>(state.control_names.back().c_str()));
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  const HGDIOBJ font = state.font ? state.font.get() : GetStockObject(DEFAULT_GUI_FONT);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   // Each control goes below the ones before it: the first described is on top.
   SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -175,12 +212,15 @@ void AddControls(HWND window, const WindowDescription& description) {
 
 HWND BuildWindow(const WindowDescription& described) {
   if (!RegisterWindowClass()) FatalError("无法创建窗口。");
-  const WindowDescription description = ScaledLayout(described, SystemDpi());
+  const int dpi = LayoutDpiFor(described);
+  const WindowDescription description = ScaledLayout(described, dpi);
   auto state = std::make_unique<WindowState>();
   state->outer = {description.outer_width, description.outer_height};
   HWND window = CreateTopLevel(description);
   if (window == nullptr) FatalError("无法创建窗口。");
+  state->font.reset(MakeControlFont(dpi));
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+  SetLayoutDpi(window, dpi);
   TakeTheDescribedSize(window, description);
   AddControls(window, description);
   return window;

@@ -4,7 +4,9 @@ answer real clicks; every road by which the window closes."""
 import time
 import unittest
 
+import frame_look as look
 import win_harness as h
+from test_kit import CLOSE_HOVER, near
 
 # The controls from the top of the stacking order down: kind as the class and
 # style make it, text byte for byte, place in the client area. The web area
@@ -121,6 +123,152 @@ class SmallScreenTest(h.WineTest):
 
 
 SmallScreenTest.test_window_starts_partly_off_the_screen.screen = "1024x768x24"
+
+
+def at_dpi(pixels, dpi):
+    """Pixels at 96 DPI at `dpi`, rounded to the nearest (halves up), as the
+    program scales them."""
+    return (2 * pixels * dpi + 96) // 192
+
+
+SKIN_TITLE_HEIGHT = 30  # the program's own skin's title bar, at 96 DPI
+# The program's icon as the shell and the taskbar pick from it at any scale.
+ICON_SIZES = [16, 20, 24, 32, 40, 48, 64, 256]
+
+
+def dpi_case(dpi, screen, work_area, layout_dpi):
+    return {"dpi": dpi, "screen": screen, "work_area": work_area, "layout_dpi": layout_dpi}
+
+
+# The player's display scale (LogPixels), the screen, what its taskbar leaves
+# free, and the DPI the window is laid out at: the scale itself where the
+# window fits, else the largest below it at which it does.
+DPI_CASES = [
+    ("125_percent_on_a_large_screen", dpi_case(120, "1920x1080x24", None, 120)),
+    # A common laptop at 150 % with a 40-pixel taskbar: 1569 x 1050 would hide
+    # the bottom row under the taskbar.
+    ("150_percent_laptop_above_its_taskbar", dpi_case(144, "1920x1080x24", (0, 0, 1920, 1040), 142)),
+    ("125_percent_on_a_small_laptop", dpi_case(120, "1366x768x24", (0, 0, 1366, 728), 99)),
+    # A taskbar along the top: the window is centred in what is left below it.
+    ("150_percent_below_a_top_taskbar", dpi_case(144, "1920x1200x24", (0, 40, 1920, 1160), 144)),
+]
+
+
+@h.cases(DPI_CASES)
+class HighDpiLayoutTest(h.WineTest):
+    """The window built at another DPI than 96: placed in the work area of
+    its monitor, laid out at a DPI at which all of it fits there, every
+    control scaled with its font, so captions stay whole, and the kit's frame
+    in the same proportion. Only the primary monitor is seen under Wine: a
+    real taskbar's work area and monitors of different scales need Windows."""
+
+    def check(self, case):
+        self.site(h.update_routes())
+        program = self.program(locale="zh_CN.UTF-8", screen={"dpi": case["dpi"], "work_area": case["work_area"]}
+                               if case["work_area"] else {"dpi": case["dpi"]})
+        window = self.start_until_window(program)
+        self.assertEqual(window["system_dpi"], case["dpi"], "the display scale was not taken up")
+        work = case["work_area"] or (0, 0, *h.screen_size())
+        self.assertEqual(window["work_area"], list(work))
+        self.assertEqual(window["layout_dpi"], case["layout_dpi"], "the layout's DPI kept on the window")
+        self.assert_place(window, work, case["layout_dpi"])
+        self.assert_frame_in_proportion(window, case["layout_dpi"])
+        self.assert_close_button_in_proportion(window, case["layout_dpi"])
+        self.assert_controls_scaled(window, case["layout_dpi"])
+        self.assert_icons(window, case["dpi"])
+        self.assert_page_scale(program, case["dpi"], case["layout_dpi"])
+
+    def assert_place(self, window, work, dpi):
+        x, y, width, height = work
+        size = [at_dpi(1046, dpi), at_dpi(700, dpi)]
+        self.assertEqual(window["rect"], [x + (width - size[0]) // 2, y + (height - size[1]) // 2, *size])
+        self.assert_inside(window["rect"], work, "the window")
+
+    def assert_inside(self, rect, area, what):
+        left, top, width, height = rect
+        x, y, area_width, area_height = area
+        self.assertTrue(x <= left and y <= top and left + width <= x + area_width and top + height <= y + area_height,
+                        f"{what} {rect} is not inside the work area {list(area)}")
+
+    def assert_frame_in_proportion(self, window, dpi):
+        x, y = window["rect"][:2]
+        cx, cy, cwidth, cheight = window["client"]
+        border = at_dpi(1, dpi)
+        self.assertEqual([cx - x, cy - y], [border, border + at_dpi(SKIN_TITLE_HEIGHT, dpi)],
+                         "the frame is not in the window's proportion")
+        self.assertEqual([cwidth, cheight], [window["rect"][2] - 2 * border,
+                                             window["rect"][3] - 2 * border - at_dpi(SKIN_TITLE_HEIGHT, dpi)])
+
+    def assert_close_button_in_proportion(self, window, dpi):
+        """Pointed at, the close button lights up over the whole of its
+        scaled face (24 x 22 at 96 DPI, 4 pixels in from the bar's end),
+        and not beside it."""
+        border, bar = at_dpi(1, dpi), at_dpi(SKIN_TITLE_HEIGHT, dpi)
+        width, height = at_dpi(look.BUTTON[0], dpi), at_dpi(look.BUTTON[1], dpi)
+        left = window["rect"][2] - border - at_dpi(4, dpi) - width
+        top = border + (bar - height) // 2
+        x, y = window["rect"][:2]
+        h.xdotool("mousemove", x + left + width - at_dpi(3, dpi), y + top + height // 2)
+
+        def faces():
+            picture = look.window_picture(window["rect"])
+            return {"left end": picture.pixel(left + at_dpi(3, dpi), top + height // 2),
+                    "bottom end": picture.pixel(left + width // 2, top + height - at_dpi(2, dpi)),
+                    "beside": picture.pixel(left - at_dpi(3, dpi), top + height // 2)}
+        lit = h.wait_until(lambda: near(faces()["left end"], CLOSE_HOVER), 5)
+        seen = faces()
+        self.assertTrue(lit and near(seen["bottom end"], CLOSE_HOVER), f"not lit over its scaled face: {seen}")
+        self.assertFalse(near(seen["beside"], CLOSE_HOVER), f"lit beyond its scaled face: {seen}")
+        h.xdotool("mousemove", x + window["rect"][2] // 2, y + window["rect"][3] // 2)
+
+    def assert_controls_scaled(self, window, dpi):
+        cx, cy = window["client"][:2]
+        for control, (kind, text, left, top, width, height, _) in zip(window["children"], CONTROLS):
+            with self.subTest(control=text):
+                self.assertEqual(control["rect"], [at_dpi(n, dpi) for n in (left, top, width, height)])
+                if kind is None:
+                    continue  # the web area is cut off by the window, which is inside
+                self.assert_inside([cx + control["rect"][0], cy + control["rect"][1], *control["rect"][2:]],
+                                   window["work_area"], "the control")
+                self.assert_caption_whole(control, dpi)
+
+    def assert_caption_whole(self, control, dpi):
+        """Measured in the system's GUI font at the window's layout DPI
+        (another process's font cannot be read under Wine)."""
+        self.assertGreater(control["caption_width"], 0, "the caption could not be measured")
+        around = {"auto check box": control["check_mark_width"] + at_dpi(CHECK_MARK_GAP, dpi),
+                  "push button": 2 * at_dpi(BUTTON_EDGE, dpi)}.get(control["kind"], 0)
+        self.assertLessEqual(control["caption_width"] + around, control["rect"][2],
+                             f"{control['text']} needs {control['caption_width']} + {around} pixels")
+
+    def assert_page_scale(self, program, dpi, layout_dpi):
+        """The page is drawn at the window's scale, not at a monitor's own
+        (the program is aware of the system's DPI only), and zoomed down as
+        far as the window was fitted down."""
+        def settings():
+            return [(r["event"], r.get("value", r.get("scale", r.get("factor")))) for r in program.engine_log()
+                    if r["event"] in ("detect_monitor_scale", "rasterization_scale", "zoom")]
+        self.assertTrue(h.wait_until(lambda: len(settings()) >= 3, 20, 0.2), settings())
+        seen = settings()
+        self.assertEqual(seen[:2], [("detect_monitor_scale", False), ("rasterization_scale", dpi / 96)])
+        self.assertEqual(seen[2][0], "zoom")
+        self.assertAlmostEqual(seen[2][1], layout_dpi / dpi, places=6)
+
+    def assert_icons(self, window, dpi):
+        """The window's icons at the sizes the system asks for at this scale
+        (16 and 32 at 96 DPI), drawn from the program's icon, which offers
+        every size the shell picks from."""
+        icons = window["icons"]
+        self.assertEqual(icons["exe_group"], [[n, n] for n in ICON_SIZES])
+        # The window's own icons are read from outside on Windows only: Wine
+        # describes neither another process's window class nor its icons.
+        for name, size in (("class_small", 16), ("class_big", 32)):
+            if icons[name] is not None and icons[name]["size"] is not None:
+                self.assertEqual(icons[name]["size"], [at_dpi(size, dpi)] * 2)
+
+
+for _name, _case in DPI_CASES:
+    getattr(HighDpiLayoutTest, f"test_{_name}").screen = _case["screen"]
 
 
 class ControlsTest(h.WineTest):

@@ -75,10 +75,13 @@ class WinProgram:
     program: the stand-in by default, another file's path, or None for none;
     `engine` sets the stand-in's behaviour ("normal", "never",
     "no-runtime") and `engine_delay_ms` how long it takes to hand over its
-    controller."""
+    controller. `screen` sets the player's display: "dpi" (the LogPixels a
+    player picks as the display scale: 120 for 125 %, 144 for 150 %) and
+    "work_area" (x, y, width, height: what a taskbar leaves free, as a
+    desktop announces it to X)."""
 
     def __init__(self, locale="zh_CN.UTF-8", folder="bin", read_only=False, kit=None, loader=STANDIN_LOADER,
-                 engine="normal", engine_delay_ms=0):
+                 engine="normal", engine_delay_ms=0, screen=None):
         if not win_env.locale_available(locale):
             # Wine would pass every non-ASCII path and argument garbled.
             raise RuntimeError(f"locale {locale} is not generated (scripts/lib/packages.sh makes it)")
@@ -86,6 +89,7 @@ class WinProgram:
         self.process = None
         self.session = None
         self.read_only = read_only
+        self.screen = screen or {}
         try:
             self._prepare(locale, folder, kit)
             self._prepare_engine(loader, engine, engine_delay_ms)
@@ -159,8 +163,19 @@ class WinProgram:
         win_env.give_to_player(stubs)
         self.session.put_first_on_path(stubs)
 
-    def start(self):
+    def _set_up_screen(self):
+        if "work_area" in self.screen:
+            # Wine takes the work area from the root window's _NET_WORKAREA
+            # as its session starts.
+            subprocess.run(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                            ",".join(str(n) for n in self.screen["work_area"])], check=True)
         self.session.begin()
+        if "dpi" in self.screen:
+            self.session.wine("wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                              "REG_DWORD", "/d", str(self.screen["dpi"]), "/f")
+
+    def start(self):
+        self._set_up_screen()
         self.started = time.monotonic()
         self._stderr = open(os.path.join(self.root, "stderr.txt"), "wb")
         # Started from another folder than its own: the program finds itself.
@@ -258,6 +273,8 @@ class WinProgram:
             self._stderr.close()
         if self.session is not None:
             self.session.stop()
+        if "work_area" in self.screen:
+            subprocess.run(["xprop", "-root", "-remove", "_NET_WORKAREA"], capture_output=True)
         if self.read_only and os.path.isdir(getattr(self, "dir", "")):
             os.chmod(self.dir, 0o755)
         shutil.rmtree(self.root, ignore_errors=True)

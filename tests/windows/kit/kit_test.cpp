@@ -11,6 +11,7 @@
 
 #include "kit/skin_reader.h"
 #include "kit/skin_vocabulary.h"
+#include "runtime/windows/layout_dpi.h"
 #include "kit_window.h"
 
 namespace {
@@ -341,6 +342,40 @@ TEST_F(KitOnWindow, FrameKeepsTheOuterSizeAndPutsTheClientAreaBelowTheSkinsTitle
     Unload();
     const RECT after = ClientInWindow(row_.window);
     EXPECT_TRUE(EqualRect(&plain, &after)) << "the system's frame did not come back";
+    Load();
+  }
+}
+
+// A window laid out for a denser screen (or fitted down to a small one) gets
+// a frame of the same proportions: border, title bar and its buttons grow by
+// the factor its fonts grow by.
+TEST_F(KitOnWindow, FrameAndItsButtonsScaleWithTheWindowsLayoutDpi) {
+  SendMessageW(row_.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadIconW(nullptr, IDI_APPLICATION)));
+  const int title_height = TitleHeightOf(skin4_);
+  for (const int dpi : {96, 120, 144, 130}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    rt::SetLayoutDpi(row_.window, dpi);
+    ASSERT_EQ(Attach(skin4_), 1);
+    const SIZE outer = OuterSize(row_.window);
+    const int border = rt::AtDpi(1, dpi);
+    const RECT client = ClientInWindow(row_.window);
+    EXPECT_EQ(client.left, border);
+    EXPECT_EQ(client.top, border + rt::AtDpi(title_height, dpi));
+    EXPECT_EQ(client.right, outer.cx - border);
+    EXPECT_EQ(client.bottom, outer.cy - border);
+    // The close button: 24 x 22 at 96 DPI, 4 pixels in from the bar's end.
+    const int right = outer.cx - border - rt::AtDpi(4, dpi), width = rt::AtDpi(24, dpi);
+    const int height = rt::AtDpi(22, dpi), top = border + (rt::AtDpi(title_height, dpi) - height) / 2;
+    EXPECT_EQ(HitAt(row_.window, right - 1, top + height - 1), HTCLOSE);
+    EXPECT_EQ(HitAt(row_.window, right - width, top), HTCLOSE);
+    EXPECT_EQ(HitAt(row_.window, right - width - 1, top), HTCAPTION);
+    EXPECT_EQ(HitAt(row_.window, right, top), HTCAPTION);
+    // The window-menu button at the other end, as large.
+    const int icon_left = border + rt::AtDpi(4, dpi);
+    EXPECT_EQ(HitAt(row_.window, icon_left, top), HTSYSMENU);
+    EXPECT_EQ(HitAt(row_.window, icon_left + width - 1, top + height - 1), HTSYSMENU);
+    EXPECT_EQ(HitAt(row_.window, icon_left + width, top), HTCAPTION);
+    Unload();
     Load();
   }
 }

@@ -93,6 +93,8 @@ int wmain(int argc, wchar_t** argv) {
     Print("usage: qz_win_reader [--pid N]... [--exe NAME] [--title TEXT] [--class NAME] [--hidden] [--wait MS]\n");
     return 2;
   }
+  // Places and sizes in the screen's own pixels, whatever the DPI.
+  SetProcessDPIAware();
   ComApartment com;
   const std::vector<HWND> windows = FindWaiting(options);
   reader::JsonWriter out;

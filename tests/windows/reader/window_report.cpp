@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control_kind.h"
+#include "icon_facts.h"
 #include "msaa_facts.h"
 
 namespace reader {
@@ -54,16 +55,35 @@ void WriteCheckState(JsonWriter& out, HWND control) {
     out.Null();
 }
 
-// How wide the caption is in the system's default GUI font, the one every
-// control of the program is given, measured here: the same system, the same
-// fonts, nothing asked of the program.
-int CaptionWidth(const std::wstring& text) {
+int SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// The DPI the program laid its window out at, which it keeps on the window;
+// 0 when it keeps none.
+int LayoutDpiOf(HWND window) {
+  return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(GetAncestor(window, GA_ROOT), L"QingzhuanLayoutDpi")));
+}
+
+// How wide the caption is in the system's default GUI font (at the system's
+// DPI, as the stock font is) scaled to the window's layout DPI, measured
+// here: the same system, the same fonts, nothing asked of the program (whose
+// font handle means nothing in this process).
+int CaptionWidth(const std::wstring& text, int layout_dpi) {
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return -1;
-  const HGDIOBJ previous = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTW described{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof described, &described);
+  if (layout_dpi > 0) described.lfHeight = MulDiv(described.lfHeight, layout_dpi, SystemDpi());
+  HFONT font = CreateFontIndirectW(&described);
+  const HGDIOBJ previous = SelectObject(screen, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
   SIZE size{};
   const BOOL measured = GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(screen, previous);
+  if (font != nullptr) DeleteObject(font);
   ReleaseDC(nullptr, screen);
   return measured ? size.cx : -1;
 }
@@ -91,7 +111,7 @@ void WriteControl(JsonWriter& out, HWND control) {
   out.Key("text");
   out.Text(TextOf(control));
   out.Key("caption_width");
-  out.Number(CaptionWidth(TextOf(control)));
+  out.Number(CaptionWidth(TextOf(control), LayoutDpiOf(control)));
   out.Key("check_mark_width");
   out.Number(GetSystemMetrics(SM_CXMENUCHECK));
   out.Key("rect");
@@ -208,6 +228,22 @@ void WriteFocus(JsonWriter& out, HWND window) {
     out.Null();
 }
 
+// The monitor the window is on, its work area (what no taskbar covers) and
+// the DPI the system gives programs that declare themselves aware of it.
+void WriteScreen(JsonWriter& out, HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  out.Key("work_area");
+  if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+    WriteRect(out, monitor.rcWork);
+  else
+    out.Null();
+  out.Key("system_dpi");
+  out.Number(SystemDpi());
+  out.Key("layout_dpi");
+  out.Number(LayoutDpiOf(window));
+}
+
 void WriteGeometry(JsonWriter& out, HWND window) {
   RECT outer{};
   GetWindowRect(window, &outer);
@@ -243,6 +279,8 @@ void WriteWindow(JsonWriter& out, HWND window) {
   WriteStyle(out, window);
   WriteTitleBar(out, window);
   WriteFocus(out, window);
+  WriteIcons(out, window);
+  WriteScreen(out, window);
   WriteMsaa(out, window, OBJID_WINDOW);
   WriteChildren(out, window);
   if (class_name == L"#32770") WriteDialog(out, window);

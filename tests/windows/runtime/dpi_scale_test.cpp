@@ -54,4 +54,51 @@ TEST(ScaledLayout, ScalesEverySizeAndPlaceByTheDpiAndKeepsTheRest) {
   }
 }
 
+struct FitCase {
+  int system_dpi;
+  int work_width, work_height;
+  int dpi;
+};
+
+TEST(FittedDpi, IsTheSystemsWhereTheWindowFitsElseTheLargestThatFitsButNeverBelow96) {
+  const std::vector<FitCase> cases = {
+      {144, 2560, 1400, 144},  // fits as it is
+      {144, 1569, 1050, 144},  // fits exactly
+      {144, 1920, 1040, 142},  // a 1080-line laptop at 150 % over a 40-pixel taskbar: 1043 > 1040 at 143
+      {192, 1920, 1040, 142},  // the height decides
+      {144, 1400, 1200, 128},  // the width decides: 1406 > 1400 at 129
+      {120, 1366, 728, 99},    // a 768-line laptop at 125 %
+      {144, 1280, 680, 96},    // too small even for the described size: the described size
+      {96, 1024, 728, 96},
+      {72, 800, 560, 72},      // below 96 the system's stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.system_dpi << " dpi on " << c.work_width << " x " << c.work_height);
+    EXPECT_EQ(rt::FittedDpi(c.system_dpi, 1046, 700, c.work_width, c.work_height), c.dpi);
+  }
+}
+
+struct PageCase {
+  int system_dpi, layout_dpi;
+  double rasterization, zoom;
+};
+
+TEST(PageScaleFor, DrawsAtTheSystemsScaleAndZoomsByWhatTheWindowWasFittedDown) {
+  const std::vector<PageCase> cases = {
+      {96, 96, 1.0, 1.0},
+      {120, 120, 1.25, 1.0},
+      {144, 144, 1.5, 1.0},
+      {144, 120, 1.5, 120.0 / 144},
+      {192, 142, 2.0, 142.0 / 192},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.system_dpi << " / " << c.layout_dpi << " dpi");
+    const rt::PageScale scale = rt::PageScaleFor(c.system_dpi, c.layout_dpi);
+    EXPECT_DOUBLE_EQ(scale.rasterization, c.rasterization);
+    EXPECT_DOUBLE_EQ(scale.zoom, c.zoom);
+    // The page's pixels on the screen are the layout's.
+    EXPECT_DOUBLE_EQ(scale.rasterization * scale.zoom, c.layout_dpi / 96.0);
+  }
+}
+
 }  // namespace

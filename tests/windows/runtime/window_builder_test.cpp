@@ -153,7 +153,14 @@ TEST_F(BuiltWindow, HoldsTheControlsInTheDescribedStackingOrderAndPlaces) {
     EXPECT_TRUE(style & WS_CHILD);
     EXPECT_EQ((style & WS_TABSTOP) != 0, expected.tab_stop);
     if (ClassOf(child) != L"QingzhuanWebArea") {  // the panel draws no text to keep a font for
-      EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)), GetStockObject(DEFAULT_GUI_FONT));
+      // The system's GUI font, made at the layout's DPI: at 96 DPI the stock one's face and size.
+      LOGFONTW font{}, stock{};
+      const auto handle = reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0));
+      ASSERT_EQ(GetObjectW(handle, sizeof font, &font), static_cast<int>(sizeof font));
+      GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+      EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(stock.lfFaceName));
+      EXPECT_EQ(font.lfHeight, stock.lfHeight);
+      EXPECT_EQ(font.lfWeight, stock.lfWeight);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controller_scale.h"
 #include "record.h"
 
 namespace standin {
@@ -438,6 +439,7 @@ ICoreWebView2ControllerVtbl* ControllerTable() {
       return static_cast<ULONG>(left);
     };
     t.QueryInterface = [](ICoreWebView2Controller* self, REFIID iid, void** object) {
+      if (QueryScaleSettings(self, iid, object) == S_OK) return S_OK;
       return AnswerQuery<Controller>(self, iid, object, {&IID_ICoreWebView2Controller});
     };
     t.put_Bounds = [](ICoreWebView2Controller* self, RECT bounds) {
