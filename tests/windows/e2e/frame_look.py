@@ -137,11 +137,23 @@ class LinuxProgram:
         self.program.cleanup()
 
 
+# What the Linux program's look is made of, as its build names them.
+LINUX_LOOK_TARGETS = ("qingzhuan", "qz_kit", "qz_resources")
+
+
 def linux_program():
-    """The Linux program's path, and why it cannot be used if it cannot."""
+    """The Linux program's path, and why it cannot be used if it cannot: not
+    built, or built from older sources than these (its build folder would
+    build again) - its look is not this tree's then."""
     path = os.environ.get("QZ_LINUX_PROGRAM", "")
     if not path:
         return None, "QZ_LINUX_PROGRAM is not set (the build's QZ_LINUX_PROGRAM cache variable)"
     if not os.access(path, os.X_OK):
         return None, f"the Linux program {path} is not built (scripts/test builds it before the Windows tree)"
+    build = os.path.dirname(os.path.dirname(path))
+    if not os.path.isfile(os.path.join(build, "build.ninja")):
+        return None, f"{path} is not in a Ninja build folder, so it cannot be known to be up to date"
+    plan = subprocess.run(["ninja", "-C", build, "-n", *LINUX_LOOK_TARGETS], capture_output=True, text=True)
+    if plan.returncode != 0 or "no work to do" not in plan.stdout:
+        return None, f"the Linux program in {build} is older than its sources: build it first ({plan.stdout[-300:]})"
     return path, ""
