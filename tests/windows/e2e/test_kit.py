@@ -5,7 +5,9 @@ with the runtime's error box and status 255 before any request. Then the
 kit's look as a player sees and uses it: its frame and title bar, its
 controls, its message box, and the whole window beside the Linux program's
 with the same skin."""
+import collections
 import os
+import threading
 import time
 import unittest
 
@@ -266,23 +268,56 @@ class SkinnedWindowTest(h.WineTest):
 
 class NoticeTest(h.WineTest):
     def test_the_new_version_notice_wears_the_skins_frame(self):
-        self.site(h.update_routes(flag=b"0"))
+        # The notice lives 5 s, and on a busy machine the reader may report it
+        # late: the screen is also recorded from the flag's request on.
+        recorder = ScreenRecorder()
+        self.addCleanup(recorder.stop)
+
+        def flag(handler):
+            recorder.start()
+            return h.Response(b"0")
+        self.site({"/yz/zxb.txt": h.Response(b"http://127.0.0.1/download.htm"), "/yz/0113.txt": flag})
         program = self.program()
         program.start()
         box = program.dialog()
         self.assertIsNotNone(box, "no notice\n" + program.describe())
-        client_top = box["client"][1] - box["rect"][1]
+        rect = box["rect"]
+        client_top = box["client"][1] - rect[1]
         seen = {}
 
-        def framed():
-            # Read while the notice is up (it closes itself after 5 s).
-            picture = look.window_picture(box["rect"])
+        def framed(screen):
+            picture = screen.cut(*rect)
             seen.update(corner=picture.pixel(0, 0),
-                        title=look.mean_colour(picture.region(40, 2, box["rect"][2] - 80, client_top - 4)))
+                        title=look.mean_colour(picture.region(40, 2, rect[2] - 80, client_top - 4)))
             title = seen["title"]
             return near(seen["corner"], FRAME_BORDER) and title[2] > title[0] + 10 and max(title) < 110
-        self.assertTrue(h.wait_until(framed, 4, 0.2),
+        now = h.wait_until(lambda: framed(look.Picture()), 2, 0.2)
+        self.assertTrue(now or any(framed(screen) for screen in recorder.stop()),
                         f"not the skin's frame: corner {seen['corner']}, title bar {seen['title']} (want night blue)")
+
+
+class ScreenRecorder:
+    """The screen twice a second from `start` to `stop`: its last pictures."""
+
+    def __init__(self, keep=16):
+        self.pictures = collections.deque(maxlen=keep)
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._record, daemon=True)
+
+    def start(self):
+        if not self._thread.is_alive() and not self._stop.is_set():
+            self._thread.start()
+
+    def _record(self):
+        while not self._stop.is_set():
+            self.pictures.append(look.Picture())
+            self._stop.wait(0.5)
+
+    def stop(self):
+        self._stop.set()
+        if self._thread.is_alive():
+            self._thread.join()
+        return list(self.pictures)
 
 
 @h.cases([("english", {"locale": "en_US.UTF-8"}), ("chinese", {"locale": "zh_CN.UTF-8"})])

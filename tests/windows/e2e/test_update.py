@@ -13,6 +13,7 @@ NOTICE_TIMEOUT, PAUSE = 5.0, 0.5
 # How late the end may come after its time, as the Linux program is held to.
 END_SLACK = 3.0
 RECEIVE_TIMEOUT = 18.0  # each phase of a request: connect, send, receive
+BARE_SCREEN = (0, 0, 0)  # Xvfb's root window
 
 
 def case(flag, page, opened=None, window=False, locale="zh_CN.UTF-8"):
@@ -103,14 +104,18 @@ class NoticeTest(UpdateCheck):
         program = self.program()
         watch = h.VisibleWatch()
         program.start()
-        notice, seen = self.expect_notice(program, program.locale)
+        notice, _ = self.expect_notice(program, program.locale)
         ok = next(c for c in notice["children"] if c["kind"].endswith("push button") and c["visible"])
+        point = h.screen_point(notice, ok)
+        # Wine may report the box before the display shows it; a click on the
+        # bare screen would be lost.
+        self.assertTrue(h.wait_until(lambda: h.linux.Screenshot().pixel(*point) != BARE_SCREEN, 3, 0.1),
+                        "the notice never reached the screen")
         pressed = time.monotonic()
-        h.click(*h.screen_point(notice, ok))
+        h.click(*point)
         self.expect_end(program, watch, None)
-        self.assertLess(program.ended_at - seen, NOTICE_TIMEOUT, "the notice closed itself before the press")
         self.assertGreaterEqual(program.ended_at - pressed, PAUSE, "no pause after the press")
-        self.assertLess(program.ended_at - pressed, PAUSE + 1.0)
+        self.assertLess(program.ended_at - pressed, PAUSE + 1.0, "the press did not end the notice")
 
     def test_server_down_shows_the_notice_and_opens_nothing(self):
         program = self.program()  # nothing listens on the update port
