@@ -106,13 +106,15 @@ class NoticeTest(UpdateCheck):
         program.start()
         notice, _ = self.expect_notice(program, program.locale)
         ok = next(c for c in notice["children"] if c["kind"].endswith("push button") and c["visible"])
-        point = h.screen_point(notice, ok)
         # Wine may report the box before the display shows it; a click on the
         # bare screen would be lost.
-        self.assertTrue(h.wait_until(lambda: h.linux.Screenshot().pixel(*point) != BARE_SCREEN, 3, 0.1),
+        x, y = notice["client"][:2]
+        left, top, width, height = ok["rect"]
+        shown = lambda: sum(p != BARE_SCREEN for p in h.linux.Screenshot().region(x + left, y + top, width, height))
+        self.assertTrue(h.wait_until(lambda: shown() > width * height // 2, NOTICE_TIMEOUT, 0.1),
                         "the notice never reached the screen")
         pressed = time.monotonic()
-        h.click(*point)
+        h.click(*h.screen_point(notice, ok))
         self.expect_end(program, watch, None)
         self.assertGreaterEqual(program.ended_at - pressed, PAUSE, "no pause after the press")
         self.assertLess(program.ended_at - pressed, PAUSE + 1.0, "the press did not end the notice")

@@ -43,6 +43,7 @@ std::string PlainFetch(const std::string& url) {
 }
 
 void ForgetPlainFetch(const std::string& url, const std::string& cookie_name) {
-  InternetSetCookieW(Widened(url).c_str(), Widened(cookie_name).c_str(), L"; expires=Thu, 01-Jan-1970 00:00:00 GMT");
+  InternetSetCookieW(Widened(url).c_str(), Widened(cookie_name).c_str(),
+                     L"gone; expires=Thu, 01 Jan 1970 00:00:00 GMT; path=/");
   DeleteUrlCacheEntryW(Widened(url).c_str());
 }
