@@ -110,14 +110,19 @@ class NoticeTest(UpdateCheck):
         # bare screen would be lost.
         x, y = notice["client"][:2]
         left, top, width, height = ok["rect"]
-        shown = lambda: sum(p != BARE_SCREEN for p in h.linux.Screenshot().region(x + left, y + top, width, height))
-        self.assertTrue(h.wait_until(lambda: shown() > width * height // 2, NOTICE_TIMEOUT, 0.1),
-                        "the notice never reached the screen")
+        shown = lambda: sum(p != BARE_SCREEN for p in h.linux.Screenshot().region(x + left, y + top, width, height)) \
+            > width * height // 2
+        self.assertTrue(h.wait_until(shown, NOTICE_TIMEOUT, 0.1), "the notice never reached the screen")
         pressed = time.monotonic()
         h.click(*h.screen_point(notice, ok))
+        # The press closes the box at once, not its own time later (the
+        # reader's start takes about a second).
+        self.assertEqual(program.read("--class", "#32770"), [], "the press did not close the notice")
         self.expect_end(program, watch, None)
         self.assertGreaterEqual(program.ended_at - pressed, PAUSE, "no pause after the press")
-        self.assertLess(program.ended_at - pressed, PAUSE + 1.0, "the press did not end the notice")
+        # The end includes Wine's own ending of the process, which takes a
+        # second or two on a busy machine.
+        self.assertLess(program.ended_at - pressed, PAUSE + END_SLACK)
 
     def test_server_down_shows_the_notice_and_opens_nothing(self):
         program = self.program()  # nothing listens on the update port
