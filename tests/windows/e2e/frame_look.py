@@ -137,23 +137,31 @@ class LinuxProgram:
         self.program.cleanup()
 
 
-# What the Linux program's look is made of, as its build names them.
-LINUX_LOOK_TARGETS = ("qingzhuan", "qz_kit", "qz_resources")
+# The folders the Linux program is built from; their Windows halves are not.
+PROGRAM_SOURCES = ("app", "core", "net", "update", "skin", "kit", "runtime", "resources", "winapi")
+SOURCE_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+
+
+def newer_sources(built):
+    """The program's source files changed after `built` (a time)."""
+    newer = []
+    for folder in PROGRAM_SOURCES:
+        for base, dirs, files in os.walk(os.path.join(SOURCE_ROOT, folder)):
+            dirs[:] = [d for d in dirs if d != "windows"]
+            newer += [os.path.join(base, f) for f in files if os.stat(os.path.join(base, f)).st_mtime > built]
+    return newer
 
 
 def linux_program():
     """The Linux program's path, and why it cannot be used if it cannot: not
-    built, or built from older sources than these (its build folder would
-    build again) - its look is not this tree's then."""
+    built, or built before its sources last changed (its look would not be
+    this tree's)."""
     path = os.environ.get("QZ_LINUX_PROGRAM", "")
     if not path:
         return None, "QZ_LINUX_PROGRAM is not set (the build's QZ_LINUX_PROGRAM cache variable)"
     if not os.access(path, os.X_OK):
         return None, f"the Linux program {path} is not built (scripts/test builds it before the Windows tree)"
-    build = os.path.dirname(os.path.dirname(path))
-    if not os.path.isfile(os.path.join(build, "build.ninja")):
-        return None, f"{path} is not in a Ninja build folder, so it cannot be known to be up to date"
-    plan = subprocess.run(["ninja", "-C", build, "-n", *LINUX_LOOK_TARGETS], capture_output=True, text=True)
-    if plan.returncode != 0 or "no work to do" not in plan.stdout:
-        return None, f"the Linux program in {build} is older than its sources: build it first ({plan.stdout[-300:]})"
+    newer = newer_sources(os.stat(path).st_mtime)
+    if newer:
+        return None, f"the Linux program {path} is older than its sources ({', '.join(newer[:3])}): build it first"
     return path, ""
