@@ -13,7 +13,7 @@ QZ_SITE_PACKAGES=(haxe)
 QZ_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)
 # The Windows program: the cross compiler, the resource tools, and Wine to
 # test it (locales: Wine takes its code page from the Unix locale, and the
-# Windows suite runs in an English and a Chinese one; attr reads the hidden
+# Windows suite runs in an English, a Chinese and a Japanese one; attr reads the hidden
 # attribute Wine stores as an extended attribute; nsis: the suite builds the
 # installer it tests).
 QZ_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix icoutils wine wine64 locales attr nsis)
@@ -54,7 +54,7 @@ qz_configure_and_build() {  # DIR [cmake args...] -- [targets...]
 }
 
 # The locales the Windows suite runs Wine in; generated once, as root.
-QZ_WINE_LOCALES=(en_US.UTF-8 zh_CN.UTF-8)
+QZ_WINE_LOCALES=(en_US.UTF-8 zh_CN.UTF-8 ja_JP.UTF-8)
 qz_ensure_locales() {
   local missing=()
   for wanted in "$@"; do

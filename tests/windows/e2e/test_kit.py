@@ -5,7 +5,9 @@ with the runtime's error box and status 255 before any request. Then the
 kit's look as a player sees and uses it: its frame and title bar, its
 controls, its message box, and the whole window beside the Linux program's
 with the same skin."""
+import collections
 import os
+import threading
 import time
 import unittest
 
@@ -30,32 +32,38 @@ def dos_attributes(path):
         return None
 
 
-@h.cases([
-    ("fresh_folder", {"folder": "bin"}),
-    # Wine passes the path in the locale's character set: a Chinese folder
-    # with spaces reaches the program whole under UTF-8.
-    ("chinese_folder_with_spaces", {"folder": "安装 目录/青砖 夜航 1"}),
-])
+# A Chinese folder with spaces. Wine passes the path in the locale's
+# character set (UTF-8 here, whole); the program must read it whole under any
+# Windows code page, not only under GBK (936): also under 1252, and under
+# 932, a double-byte one that is not GBK.
+CHINESE_FOLDER = "安装 目录/青砖 夜航 1"
+CODE_PAGES = (("chinese", "zh_CN.UTF-8"), ("western", "en_US.UTF-8"), ("japanese", "ja_JP.UTF-8"))
+
+
+@h.cases([("fresh_folder", {"folder": "bin"})] + [
+    (f"chinese_folder_with_spaces_{name}_code_page", {"folder": CHINESE_FOLDER, "locale": locale})
+    for name, locale in CODE_PAGES])
 class WrittenTest(h.WineTest):
     def check(self, case):
         site = self.site(h.update_routes())
-        program = self.program(folder=case["folder"])
+        program = self.program(folder=case["folder"], locale=case.get("locale", "zh_CN.UTF-8"))
         self.start_until_window(program)
         with open(program.kit, "rb") as f:
             self.assertEqual(f.read(), built_kit(), "the kit was not written whole")
         self.assertEqual(dos_attributes(program.kit), HIDDEN)
         self.assertEqual(sorted(os.listdir(program.dir)), sorted([h.EXE_NAME, h.LOADER_NAME, h.KIT_NAME]),
                          "a stray file was left")
-        self.assertEqual(site.paths()[:2], ["/yz/zxb.txt", "/yz/0113.txt"])
+        self.assertEqual(site.paths(), ["/yz/zxb.txt", "/yz/0113.txt"])
 
 
 class KeptTest(h.WineTest):
     def test_a_kit_already_there_is_left_as_it_is_and_used(self):
         # Another build's kit: the built one with bytes after its end, which
-        # still loads. Old, and not hidden.
+        # still loads. Old, and not hidden. In a Chinese folder under a
+        # western code page.
         kit = built_kit() + b"\0another build\0" * 64
         self.site(h.update_routes())
-        program = self.program(kit=kit)
+        program = self.program(kit=kit, folder=CHINESE_FOLDER, locale="en_US.UTF-8")
         os.utime(program.kit, (1_000_000_000, 1_000_000_000))
         before = os.stat(program.kit)
         self.start_until_window(program)
@@ -82,6 +90,8 @@ def with_kit_without_attach():
     ("library_without_the_kit_function", file_case(with_kit_without_attach)),
     ("folder_in_its_place", {"kit": "folder"}),
     ("folder_the_player_cannot_write", {"read_only": True}),
+    ("not_a_library_in_a_chinese_folder_western_code_page",
+     dict(file_case(b"MZ but not a library at all\r\n"), folder=CHINESE_FOLDER, locale="en_US.UTF-8")),
 ])
 class FatalTest(h.WineTest):
     """The runtime's error box, read from outside; its button ends the
@@ -92,7 +102,8 @@ class FatalTest(h.WineTest):
         kit = case.get("kit")
         kit = kit() if callable(kit) else kit
         site = self.site(h.update_routes())
-        program = self.program(kit=kit, read_only=case.get("read_only", False))
+        program = self.program(kit=kit, read_only=case.get("read_only", False), folder=case.get("folder", "bin"),
+                               locale=case.get("locale", "zh_CN.UTF-8"))
         watch = h.VisibleWatch()
         program.start()
         box = program.dialog()
@@ -168,10 +179,10 @@ class SkinnedWindowTest(h.WineTest):
         window = self.start()
         self.assertFalse(near(self.close_face(window), CLOSE_HOVER), "lit before the pointer came")
         h.xdotool("mousemove", *on_screen(window, look.close_button()))
-        self.assertTrue(h.wait_until(lambda: near(self.close_face(window), CLOSE_HOVER), 5),
+        self.assertTrue(h.wait_until(lambda: near(self.close_face(window), CLOSE_HOVER), 5, 0.2),
                         f"not lit under the pointer: {self.close_face(window)}")
         h.xdotool("mousedown", 1)
-        self.assertTrue(h.wait_until(lambda: near(self.close_face(window), CLOSE_PRESSED), 5),
+        self.assertTrue(h.wait_until(lambda: near(self.close_face(window), CLOSE_PRESSED), 5, 0.2),
                         f"not pressed: {self.close_face(window)}")
         h.xdotool("mouseup", 1)
         self.assertEqual(self.program_.wait(15), 0)
@@ -180,7 +191,8 @@ class SkinnedWindowTest(h.WineTest):
         window = self.start()
         h.xdotool("mousemove", *on_screen(window, look.close_button()))
         h.xdotool("mousedown", 1)
-        h.wait_until(lambda: near(self.close_face(window), CLOSE_PRESSED), 5)
+        self.assertTrue(h.wait_until(lambda: near(self.close_face(window), CLOSE_PRESSED), 5, 0.2),
+                        f"the press never registered: {self.close_face(window)}")
         h.xdotool("mousemove", window["rect"][0] + 500, window["rect"][1] + 300)
         h.xdotool("mouseup", 1)
         time.sleep(1)
@@ -197,7 +209,7 @@ class SkinnedWindowTest(h.WineTest):
             time.sleep(0.1)
         h.xdotool("mouseup", 1)
         moved = lambda: self.program_.main_window(timeout=5)["rect"][:2]
-        self.assertTrue(h.wait_until(lambda: moved() == [x + 80, y + 40], 5),
+        self.assertTrue(h.wait_until(lambda: moved() == [x + 80, y + 40], 5, h.READER_POLL),
                         f"the window is at {moved()}, not at {[x + 80, y + 40]}")
         self.assertEqual(self.program_.main_window(timeout=5)["rect"][2:], [1046, 700])
 
@@ -212,7 +224,7 @@ class SkinnedWindowTest(h.WineTest):
             self.assertLess(abs(left - window["rect"][0]), 40, "the menu is not under the window-menu button")
             self.assertGreaterEqual(top, window["rect"][1] + look.TITLE_HEIGHT[4] - 6)
             h.xdotool("key", "Escape")
-            self.assertTrue(h.wait_until(lambda: not self.program_.read("--class", "#32768"), 10))
+            self.assertTrue(h.wait_until(lambda: not self.program_.read("--class", "#32768"), 10, h.READER_POLL))
         self.assertTrue(self.program_.running())
 
     def test_a_check_box_toggles_on_a_click_in_its_picture_and_its_state(self):
@@ -224,7 +236,7 @@ class SkinnedWindowTest(h.WineTest):
         before = look.window_picture(window["rect"]).region(*region)
         h.click(*h.screen_point(window, box))
         checked = lambda: next(c for c in self.program_.main_window(timeout=5)["children"] if c["hwnd"] == box["hwnd"])["checked"]
-        self.assertTrue(h.wait_until(lambda: checked() == 1, 5), "the check box did not check itself")
+        self.assertTrue(h.wait_until(lambda: checked() == 1, 5, h.READER_POLL), "the check box did not check itself")
         h.xdotool("mousemove", window["rect"][0] + 500, window["rect"][1] + 300)  # no longer pointed at
         time.sleep(0.5)
         after = look.window_picture(window["rect"]).region(*region)
@@ -235,14 +247,14 @@ class SkinnedWindowTest(h.WineTest):
         first = next(c for c in window["children"] if c["text"] == "刷新网页")
         h.click(*h.screen_point(window, first))
         focus = lambda: self.program_.main_window(timeout=5)["focus"]
-        self.assertTrue(h.wait_until(lambda: focus() == first["hwnd"], 5))
+        self.assertTrue(h.wait_until(lambda: focus() == first["hwnd"], 5, h.READER_POLL))
         # Round the tab stops (the web area among them) to the next button or check box.
         controls = {c["hwnd"]: c for c in window["children"] if c["kind"].endswith(("push button", "check box"))}
         control = None
         for _ in range(len(window["children"]) + 1):
             before = focus()
             h.xdotool("key", "Tab")
-            self.assertTrue(h.wait_until(lambda: focus() != before, 5), "Tab left the focus where it was")
+            self.assertTrue(h.wait_until(lambda: focus() != before, 5, h.READER_POLL), "Tab left the focus where it was")
             if focus() in controls and focus() != first["hwnd"]:
                 control = controls[focus()]
                 break
@@ -251,22 +263,61 @@ class SkinnedWindowTest(h.WineTest):
         left, top, width, height = control["rect"]
         shown = lambda: sum(near(p, FOCUS, 30) for p in look.window_picture(window["rect"]).region(
             cx + left, cy + top, width, height))
-        self.assertTrue(h.wait_until(lambda: shown() > 10, 5), f"no focus outline on {control['text']}")
+        self.assertTrue(h.wait_until(lambda: shown() > 10, 5, 0.2), f"no focus outline on {control['text']}")
 
 
 class NoticeTest(h.WineTest):
     def test_the_new_version_notice_wears_the_skins_frame(self):
-        self.site(h.update_routes(flag=b"0"))
+        # The notice lives 5 s, and on a busy machine the reader may report it
+        # late: the screen is also recorded from the flag's request on.
+        recorder = ScreenRecorder()
+        self.addCleanup(recorder.stop)
+
+        def flag(handler):
+            recorder.start()
+            return h.Response(b"0")
+        self.site({"/yz/zxb.txt": h.Response(b"http://127.0.0.1/download.htm"), "/yz/0113.txt": flag})
         program = self.program()
         program.start()
         box = program.dialog()
         self.assertIsNotNone(box, "no notice\n" + program.describe())
-        time.sleep(1)
-        picture = look.window_picture(box["rect"])
-        self.assertTrue(near(picture.pixel(0, 0), FRAME_BORDER), f"frame corner {picture.pixel(0, 0)}")
-        client_top = box["client"][1] - box["rect"][1]
-        title = look.mean_colour(picture.region(40, 2, box["rect"][2] - 80, client_top - 4))
-        self.assertTrue(title[2] > title[0] + 10 and max(title) < 110, f"the title bar is not night blue: {title}")
+        rect = box["rect"]
+        client_top = box["client"][1] - rect[1]
+        seen = {}
+
+        def framed(screen):
+            picture = screen.cut(*rect)
+            seen.update(corner=picture.pixel(0, 0),
+                        title=look.mean_colour(picture.region(40, 2, rect[2] - 80, client_top - 4)))
+            title = seen["title"]
+            return near(seen["corner"], FRAME_BORDER) and title[2] > title[0] + 10 and max(title) < 110
+        now = h.wait_until(lambda: framed(look.Picture()), 2, 0.2)
+        self.assertTrue(now or any(framed(screen) for screen in recorder.stop()),
+                        f"not the skin's frame: corner {seen['corner']}, title bar {seen['title']} (want night blue)")
+
+
+class ScreenRecorder:
+    """The screen twice a second from `start` to `stop`: its last pictures."""
+
+    def __init__(self, keep=16):
+        self.pictures = collections.deque(maxlen=keep)
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._record, daemon=True)
+
+    def start(self):
+        if not self._thread.is_alive() and not self._stop.is_set():
+            self._thread.start()
+
+    def _record(self):
+        while not self._stop.is_set():
+            self.pictures.append(look.Picture())
+            self._stop.wait(0.5)
+
+    def stop(self):
+        self._stop.set()
+        if self._thread.is_alive():
+            self._thread.join()
+        return list(self.pictures)
 
 
 @h.cases([("english", {"locale": "en_US.UTF-8"}), ("chinese", {"locale": "zh_CN.UTF-8"})])
@@ -284,6 +335,8 @@ class LikeLinuxTest(h.WineTest):
     def check(self, case):
         path, reason = look.linux_program()
         if path is None:
+            # scripts/test builds the Linux program first: there, this is a fault.
+            self.assertFalse(os.environ.get("QZ_LINUX_PROGRAM_REQUIRED"), reason)
             self.skipTest(reason)
         self.site(h.update_routes())
         linux = look.LinuxProgram(path, case["locale"])

@@ -10,7 +10,10 @@ import win_harness as h
 
 PAGE_REQUEST, FLAG_REQUEST = "/yz/zxb.txt", "/yz/0113.txt"
 NOTICE_TIMEOUT, PAUSE = 5.0, 0.5
+# How late the end may come after its time, as the Linux program is held to.
+END_SLACK = 3.0
 RECEIVE_TIMEOUT = 18.0  # each phase of a request: connect, send, receive
+BARE_SCREEN = (0, 0, 0)  # Xvfb's root window
 
 
 def case(flag, page, opened=None, window=False, locale="zh_CN.UTF-8"):
@@ -30,15 +33,19 @@ class UpdateCheck(h.WineTest):
         self.assertEqual(program.wait(15), 0)
         self.assertTrue(program.browser_done())
         self.assertIsNone(program.opened(), "something was handed to the desktop")
+        # With the stand-in engine nothing else asks the site for anything.
+        self.assertEqual(site.paths(), [PAGE_REQUEST, FLAG_REQUEST])
 
     def expect_notice(self, program, locale):
         """The notice as a player reads it: no caption, the message, one OK
-        button; never the main window."""
+        button; never the main window. Also the moment it was seen, no
+        earlier than it appeared."""
         notice = program.dialog(timeout=120)
+        seen = time.monotonic()
         self.assertIsNotNone(notice, "no notice appeared\n" + program.describe())
         self.assertEqual(notice["dialog"], {"caption": "", "texts": [h.NOTICE_TEXT], "buttons": [h.OK_BUTTON[locale]]})
         self.assertEqual(program.read("--title", h.TITLE), [], "the main window is visible behind the notice")
-        return notice
+        return notice, seen
 
     def expect_end(self, program, watch, opened):
         self.assertEqual(program.wait(60), 0)
@@ -78,28 +85,44 @@ class TableTest(UpdateCheck):
             return
         watch = h.VisibleWatch()
         program.start()
-        self.expect_notice(program, case["locale"])
+        _, seen = self.expect_notice(program, case["locale"])
         self.expect_end(program, watch, case["opened"])
-        self.assertEqual(site.paths()[:2], [PAGE_REQUEST, FLAG_REQUEST])
+        self.assertEqual(site.paths(), [PAGE_REQUEST, FLAG_REQUEST])
         flag_asked = [at for path, _, at in site.requests if path == FLAG_REQUEST][0]
-        # Left alone, the notice closes itself after 5 s; the pause follows.
-        self.assertGreater(program.ended_at - flag_asked, NOTICE_TIMEOUT + PAUSE - 0.1)
-        self.assertLess(program.ended_at - flag_asked, NOTICE_TIMEOUT + PAUSE + 15)
+        # Left alone, the notice closes itself 5 s after it appeared; the
+        # pause follows. It appeared after the flag was asked for and before
+        # the test saw it.
+        self.assertGreater(program.ended_at - flag_asked, NOTICE_TIMEOUT + PAUSE - 0.1, "the notice ended early")
+        self.assertLess(program.ended_at - seen, NOTICE_TIMEOUT + PAUSE + END_SLACK, "the notice stayed too long")
 
 
 class NoticeTest(UpdateCheck):
     def test_pressing_ok_ends_half_a_second_later(self):
-        self.site(h.update_routes(b"0", b"http://downloads.example/"))
+        # A page that is not a web address: nothing is handed to the shell,
+        # whose call could itself take longer than the pause.
+        self.site(h.update_routes(b"0", b"file:///etc/passwd"))
         program = self.program()
         watch = h.VisibleWatch()
         program.start()
-        notice = self.expect_notice(program, program.locale)
+        notice, _ = self.expect_notice(program, program.locale)
         ok = next(c for c in notice["children"] if c["kind"].endswith("push button") and c["visible"])
-        h.click(*h.screen_point(notice, ok))
+        # Wine may report the box before the display shows it; a click on the
+        # bare screen would be lost.
+        x, y = notice["client"][:2]
+        left, top, width, height = ok["rect"]
+        shown = lambda: sum(p != BARE_SCREEN for p in h.linux.Screenshot().region(x + left, y + top, width, height)) \
+            > width * height // 2
+        self.assertTrue(h.wait_until(shown, NOTICE_TIMEOUT, 0.1), "the notice never reached the screen")
         pressed = time.monotonic()
-        self.expect_end(program, watch, b"http://downloads.example/")
-        self.assertGreater(program.ended_at - pressed, PAUSE - 0.1)
-        self.assertLess(program.ended_at - pressed, NOTICE_TIMEOUT)
+        h.click(*h.screen_point(notice, ok))
+        # The press closes the box at once, not its own time later (the
+        # reader's start takes about a second).
+        self.assertEqual(program.read("--class", "#32770"), [], "the press did not close the notice")
+        self.expect_end(program, watch, None)
+        self.assertGreaterEqual(program.ended_at - pressed, PAUSE, "no pause after the press")
+        # The end includes Wine's own ending of the process, which takes a
+        # second or two on a busy machine.
+        self.assertLess(program.ended_at - pressed, PAUSE + END_SLACK)
 
     def test_server_down_shows_the_notice_and_opens_nothing(self):
         program = self.program()  # nothing listens on the update port

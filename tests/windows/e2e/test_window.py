@@ -299,6 +299,7 @@ class ControlsTest(h.WineTest):
             states = check_states(program.main_window(timeout=5))
             if states != before or time.monotonic() > deadline:
                 return states
+            time.sleep(h.READER_POLL)
 
 
 def most_common(pixels):
@@ -337,7 +338,7 @@ def press_escape_on(text):
     def action(test, program, window):
         control = by_text(window, text)
         h.click(*h.screen_point(window, control))
-        test.assertTrue(h.wait_until(lambda: program.main_window(timeout=5)["focus"] == control["hwnd"], 5),
+        test.assertTrue(h.wait_until(lambda: program.main_window(timeout=5)["focus"] == control["hwnd"], 5, h.READER_POLL),
                         f"the focus never came to {text}")
         h.xdotool("key", "Escape")
     return action

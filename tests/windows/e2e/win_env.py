@@ -34,7 +34,7 @@ playing_as_other_user = linux.playing_as_other_user
 
 # No Mono or Gecko installer prompts, no menu entries written for the desktop.
 DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
-LOCALES = ("en_US.UTF-8", "zh_CN.UTF-8")
+LOCALES = ("en_US.UTF-8", "zh_CN.UTF-8", "ja_JP.UTF-8")
 
 
 def locale_available(name):

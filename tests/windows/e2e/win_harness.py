@@ -32,7 +32,7 @@ Site, Response, xdotool, wait_until = linux.Site, linux.Response, linux.xdotool,
 TITLE = "青砖夜航修改器"
 ERROR_CAPTION = "青砖夜航修改器 - 错误"
 NOTICE_TEXT = "发现官网出新版本啦！点击确定下载最新版！"
-OK_BUTTON = {"en_US.UTF-8": "OK", "zh_CN.UTF-8": "确定"}
+OK_BUTTON = {"en_US.UTF-8": "OK", "zh_CN.UTF-8": "确定", "ja_JP.UTF-8": "OK"}
 EXE_NAME = "qingzhuan.exe"
 KIT_NAME = "SkinH_EL.dll"
 LOADER_NAME = "WebView2Loader.dll"
@@ -46,6 +46,14 @@ SHOTS = os.environ.get("QZ_WIN_SHOTS", os.path.join(BUILD, "tests", "windows", "
 UPDATE_HOST = os.environ.get("QZ_UPDATE_HOST", "127.0.0.1:8113")
 STANDIN_LOADER = os.environ.get("QZ_WIN_WEBVIEW2_LOADER",
                                 os.path.join(BUILD, "tests", "windows", "webview2_standin", LOADER_NAME))
+
+
+# Each read of the program's windows starts a Wine process: a condition read
+# that way is looked at twice a second, not more.
+READER_POLL = 0.5
+# How long one reader waits inside for a window to come before another is
+# started (each start costs a Wine process).
+READER_PATIENCE_S = 10.0
 
 
 def screen_size():
@@ -220,7 +228,7 @@ class WinProgram:
         deadline = time.monotonic() + timeout
         while True:
             left = deadline - time.monotonic()
-            windows = self.read(*filters, wait_ms=int(max(0.0, min(left, 5.0)) * 1000))
+            windows = self.read(*filters, wait_ms=int(max(0.0, min(left, READER_PATIENCE_S)) * 1000))
             if windows:
                 return windows[0]
             if left <= 0 or not self.running():
@@ -306,7 +314,8 @@ def close_button_point(window):
 
 class VisibleWatch:
     """Watches the X display from start to stop for a visible window named
-    `title`: whether the program ever showed it."""
+    `title`: whether the program ever showed it. Looked for twice a second:
+    a window the program shows by mistake stays up for longer than that."""
 
     def __init__(self, title=TITLE):
         self.pattern = f"^{re.escape(title)}$"
@@ -319,7 +328,7 @@ class VisibleWatch:
         while not self._stop.is_set() and not self.seen:
             out = xdotool("search", "--onlyvisible", "--name", self.pattern, check=False)
             self.seen = bool(out)
-            self._stop.wait(0.1)
+            self._stop.wait(0.5)
 
     def stop(self):
         self._stop.set()

@@ -11,6 +11,11 @@ driver is probed.
 
     python3 wine_prefix.py make PREFIX
     python3 wine_prefix.py remove PREFIX
+    python3 wine_prefix.py settle PREFIX REG_FILE
+
+`settle` is for a prefix Wine has just made as the user running the tests
+(the unit tests'): it puts the Chinese font in place and writes the settings
+to REG_FILE, for `wine regedit /S REG_FILE` to apply.
 """
 import os
 import shutil
@@ -68,8 +73,7 @@ def make(prefix):
         win_env.give_to_player(reg)
         session.wine("wine", "regedit", "/S", reg)
         session.stop()
-    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
-    shutil.copyfile(CHINESE_FONT, os.path.join(fonts, os.path.basename(CHINESE_FONT)))
+    put_font(prefix)
     # Where this Wine server kept its socket folder; each copy gets its own.
     forget_server(prefix)
     for folder, _, files in os.walk(prefix):
@@ -78,6 +82,17 @@ def make(prefix):
             if is_shared(path):
                 os.chmod(path, os.stat(path).st_mode & ~0o222)
     win_env.give_to_player(prefix)
+
+
+def put_font(prefix):
+    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    shutil.copyfile(CHINESE_FONT, os.path.join(fonts, os.path.basename(CHINESE_FONT)))
+
+
+def settle(prefix, reg):
+    put_font(prefix)
+    with open(reg, "w", encoding="utf-16") as f:
+        f.write(settings())
 
 
 def forget_server(prefix):
@@ -112,5 +127,5 @@ def remove(prefix):
 
 
 if __name__ == "__main__":
-    command, path = sys.argv[1:3]
-    {"make": make, "remove": remove}[command](os.path.abspath(path))
+    command, path, *rest = sys.argv[1:]
+    {"make": make, "remove": remove, "settle": settle}[command](os.path.abspath(path), *rest)

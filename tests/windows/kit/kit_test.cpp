@@ -65,10 +65,6 @@ bool Near(COLORREF a, COLORREF b) {
          off(GetBValue(a), GetBValue(b)) <= 1;
 }
 
-// Wine does not count USER objects (always 0); the kit's one, its hook, is
-// also caught there by making a window after the unload.
-DWORD UserObjects() { return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS); }
-
 RECT ClientInWindow(HWND window);
 int TitleHeightOf(const std::vector<std::uint8_t>& skin);
 
@@ -216,7 +212,7 @@ TEST_F(KitOnWindow, UnloadingLeavesNoObjectAndThePlainLookBack) {
   SendMessageW(row_.check_box, BM_SETCHECK, BST_CHECKED, 0);
   ASSERT_EQ(Attach(skin4_), 1);
   Unload();
-  const DWORD gdi_before = kit_test::GdiObjectCount(), user_before = UserObjects();
+  const DWORD gdi_before = kit_test::GdiObjectCount();
   ASSERT_GT(gdi_before, 0u);
   Load();
   ASSERT_EQ(Attach(skin4_), 1);
@@ -239,8 +235,8 @@ TEST_F(KitOnWindow, UnloadingLeavesNoObjectAndThePlainLookBack) {
   ASSERT_GT(kit_test::GdiObjectCount(), gdi_before + 5);  // the skin's pictures and fonts
   Unload();
   EXPECT_EQ(kit_test::GdiObjectCount(), gdi_before);
-  EXPECT_EQ(UserObjects(), user_before);
-  // A hook or subclass left behind would call into the unloaded library here.
+  // Wine counts no USER objects: a hook or subclass left behind is caught
+  // instead by its call into the unloaded library here.
   HWND later = CreateWindowExW(0, L"BUTTON", L"later", WS_CHILD | WS_VISIBLE, 300, 80, 60, 20, row_.window, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
   EXPECT_NE(later, nullptr);

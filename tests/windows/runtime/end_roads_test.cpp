@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "box_closer.h"
@@ -103,27 +104,37 @@ int Startup() {
   rt::RunProgram(&Startup);
 }
 
-TEST(EndRoads, TheEndServiceFromTheCreationEventEndsWithItsCodeAfterTheSharedSteps) {
-  EXPECT_EXIT(RunRoad(&EndFromTheCreationEvent), testing::ExitedWithCode(kEndServiceCode),
-              "trace: ole-initialised created window-destroyed exit-routine libraries-unloaded ole-uninitialised "
-              "exit\n");
+struct Road {
+  const char* name;
+  void (*on_created)();
+  int code;
+  const char* trace;  // a pattern of the marks the road leaves
+};
+
+void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+
+class EndRoad : public testing::TestWithParam<Road> {};
+
+TEST_P(EndRoad, EndsWithItsCodeAfterItsSharedSteps) {
+  EXPECT_EXIT(RunRoad(GetParam().on_created), testing::ExitedWithCode(GetParam().code), GetParam().trace);
 }
 
-TEST(EndRoads, TheLastWindowClosedEndsTheLoopThenTheSharedStepsRunWithCodeZero) {
-  EXPECT_EXIT(RunRoad(&CloseSoonAfterCreation), testing::ExitedWithCode(0),
-              "trace: ole-initialised created handler-returned shown window-destroyed loop-returned exit-routine "
-              "libraries-unloaded ole-uninitialised exit\n");
-}
-
-TEST(EndRoads, AFatalErrorEndsWithMinusOneAndWithoutTheExitRoutine) {
-  EXPECT_EXIT(RunRoad(&CallAFunctionTheKitLacks), testing::ExitedWithCode(-1),
-              "SkinH_Detach.*\\strace: ole-initialised created fatal window-destroyed libraries-unloaded "
-              "ole-uninitialised exit\n");
-}
-
-TEST(EndRoads, MemoryRunningOutIsAFatalError) {
-  EXPECT_EXIT(RunRoad(&RunOutOfMemory), testing::ExitedWithCode(-1),
-              "qingzhuan: 内存不足。\\strace: ole-initialised created fatal window-destroyed libraries-unloaded ole-uninitialised exit\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Roads, EndRoad,
+    testing::Values(
+        Road{"end_service_from_the_creation_event", &EndFromTheCreationEvent, kEndServiceCode,
+             "trace: ole-initialised created window-destroyed exit-routine libraries-unloaded ole-uninitialised "
+             "exit\n"},
+        Road{"last_window_closed", &CloseSoonAfterCreation, 0,
+             "trace: ole-initialised created handler-returned shown window-destroyed loop-returned exit-routine "
+             "libraries-unloaded ole-uninitialised exit\n"},
+        // Fatal: -1, and no exit routine.
+        Road{"fatal_error", &CallAFunctionTheKitLacks, -1,
+             "SkinH_Detach.*\\strace: ole-initialised created fatal window-destroyed libraries-unloaded "
+             "ole-uninitialised exit\n"},
+        Road{"memory_running_out", &RunOutOfMemory, -1,
+             "qingzhuan: 内存不足。\\strace: ole-initialised created fatal window-destroyed libraries-unloaded "
+             "ole-uninitialised exit\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

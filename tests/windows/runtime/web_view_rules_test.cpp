@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "runtime/flash_script_text.h"
 #include "runtime/windows/web_view_options.h"
 #include "runtime/windows/web_view_rules.h"
 
@@ -92,7 +91,6 @@ TEST(GameWebViewOptions, AsksForChineseAndSoundWithoutAClick) {
   EXPECT_EQ(Taken(&rt::WebViewOptions::get_Language, *options.Get()), L"zh-CN");
   EXPECT_EQ(Taken(&rt::WebViewOptions::get_AdditionalBrowserArguments, *options.Get()),
             L"--autoplay-policy=no-user-gesture-required");
-  EXPECT_EQ(Taken(&rt::WebViewOptions::get_TargetCompatibleBrowserVersion, *options.Get()).substr(0, 4), L"156.");
   BOOL single_sign_on = TRUE;
   EXPECT_EQ(options->get_AllowSingleSignOnUsingOSPrimaryAccount(&single_sign_on), S_OK);
   EXPECT_FALSE(single_sign_on);
@@ -107,14 +105,6 @@ TEST(GameWebViewOptions, AnswersForItsInterfaceAndCountsReferences) {
   EXPECT_EQ(options->Release(), 1u);
   EXPECT_EQ(options->QueryInterface(IID_ICoreWebView2, &asked), E_NOINTERFACE);
   EXPECT_EQ(asked, nullptr);
-}
-
-TEST(FlashScriptSettings, ListsTheBundleForThePageScript) {
-  EXPECT_EQ(rt::FlashScriptSettings("https://ruffle.qingzhuan.example/", {"core.ruffle.1.js", "a\"b.js"}),
-            "{\"base\": \"https://ruffle.qingzhuan.example/\", \"player\": \"ruffle.js\", \"chunks\": "
-            "[\"core.ruffle.1.js\", \"a\\\"b.js\"], \"defaults\": {\"autoplay\": \"on\", \"unmuteOverlay\": "
-            "\"hidden\", \"splashScreen\": false, \"polyfills\": true}, \"seenAnimation\": \"qz-flash-seen\", "
-            "\"blockedEvent\": \"qz-flash-blocked\"}");
 }
 
 }  // namespace

@@ -21,17 +21,21 @@ constexpr wchar_t kNoticeShown[] =
     L"\u7248\uFF01";
 
 constexpr milliseconds kPatience{60000};
+// The notice's time, and how much later than its time a box may close (as
+// the Linux program's box is held to): a box up for twice its time fails.
+constexpr milliseconds kNoticeTime{5000};
+constexpr milliseconds kLateBy{3000};
 
-TEST(MessageBox, ClosesItselfShortlyAfterItsTimeout) {
+TEST(MessageBox, ClosesItselfItsTimeAfterItAppeared) {
   auto watcher = WatchForBox(BoxAction::LeaveOpen, kPatience);
   const auto started = Clock::now();
-  const int result = MessageBoxTimeoutA(nullptr, kNotice, "", MB_OK, 0, 1000);
-  const auto shown_for = Clock::now() - started;
+  const int result = MessageBoxTimeoutA(nullptr, kNotice, "", MB_OK, 0, static_cast<DWORD>(kNoticeTime.count()));
+  const auto ended = Clock::now();
   EXPECT_EQ(result, IDTIMEOUT);
-  EXPECT_GE(shown_for, milliseconds(1000));
-  EXPECT_LT(shown_for, milliseconds(15000));
   const SeenBox seen = watcher.get();
   ASSERT_TRUE(seen.found);
+  EXPECT_GE(ended - started, kNoticeTime);
+  EXPECT_LT(ended - seen.found_at, kNoticeTime + kLateBy);
   EXPECT_EQ(seen.text, kNoticeShown);
   EXPECT_EQ(seen.caption, L"");
   EXPECT_TRUE(seen.topmost);

@@ -50,6 +50,24 @@ TEST(WinInet, ObjectNameCannotSplitTheRequestLine) {
             "GET /a%20b%0D%0AX-Evil:%201%7F HTTP/1.1");
 }
 
+// What the two tests below find missing is there after a fetch without the
+// program's flags: the system's Internet layer does keep a cookie and a cache
+// entry. The address names the host otherwise, so nothing of it is seen
+// below, and what it left is taken away again.
+TEST(WinInet, AFetchWithoutTheProgramsFlagsKeepsACookieAndACacheEntry) {
+  HttpServer server(Answer(HttpResponse(
+      200, "kept", "Set-Cookie: visit=first; Path=/; Max-Age=3600\r\nCache-Control: public, max-age=3600\r\n")));
+  const std::string url = "http://localhost:" + std::to_string(server.port()) + "/plain/kept.txt";
+  EXPECT_EQ(PlainFetch(url), "kept");
+  const std::string cookies = StoredCookies(url);
+  const bool cached = HasCacheEntry(url);
+  ForgetPlainFetch(url, "visit");
+  EXPECT_EQ(cookies, "visit=first");
+  EXPECT_TRUE(cached);
+  EXPECT_EQ(StoredCookies(url), "") << "the cookie was not taken away again";
+  EXPECT_FALSE(HasCacheEntry(url)) << "the cache entry was not taken away again";
+}
+
 // A cookie the server sets is neither sent back by the next request nor kept
 // for later ones.
 TEST(WinInet, CookiesAreNeitherSentNorStored) {

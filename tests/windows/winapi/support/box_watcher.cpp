@@ -53,9 +53,10 @@ HWND FindBox(DWORD thread, std::chrono::milliseconds patience) {
   return search.box;
 }
 
-SeenBox Read(HWND box) {
+SeenBox Read(HWND box, std::chrono::steady_clock::time_point found_at) {
   SeenBox seen;
   seen.found = true;
+  seen.found_at = found_at;
   seen.caption = TextOf(box);
   if (HWND text = GetDlgItem(box, kStaticTextId)) seen.text = TextOf(text);
   // Being kept in front may come last.
@@ -70,7 +71,7 @@ std::future<SeenBox> WatchForBox(BoxAction action, std::chrono::milliseconds pat
   return std::async(std::launch::async, [thread, action, patience] {
     const HWND box = FindBox(thread, patience);
     if (box == nullptr) return SeenBox{};
-    const SeenBox seen = Read(box);
+    const SeenBox seen = Read(box, std::chrono::steady_clock::now());
     // A box left open that never closes is pressed after a while, so that
     // the test fails instead of hanging.
     if (action == BoxAction::LeaveOpen) WaitFor(kRescueAfter, [box] { return !IsWindow(box); });

@@ -7,6 +7,7 @@
 
 struct SeenBox {
   bool found = false;
+  std::chrono::steady_clock::time_point found_at;  // within a poll of its appearance
   std::wstring text;
   std::wstring caption;
   bool topmost = false;

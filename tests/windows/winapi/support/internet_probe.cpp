@@ -27,3 +27,23 @@ std::string StoredCookies(const std::string& url) {
   if (!InternetGetCookieW(wide.c_str(), nullptr, cookies.data(), &size)) return {};
   return std::string(cookies.begin(), cookies.begin() + static_cast<std::ptrdiff_t>(wcsnlen(cookies.data(), cookies.size())));
 }
+
+std::string PlainFetch(const std::string& url) {
+  std::string body;
+  HINTERNET session = InternetOpenW(L"probe", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  HINTERNET request = session != nullptr ? InternetOpenUrlW(session, Widened(url).c_str(), nullptr, 0, 0, 0) : nullptr;
+  char buffer[512];
+  DWORD count = 0;
+  while (request != nullptr && InternetReadFile(request, buffer, sizeof buffer, &count) && count > 0)
+    body.append(buffer, count);
+  for (HINTERNET handle : {request, session}) {
+    if (handle != nullptr) InternetCloseHandle(handle);
+  }
+  return body;
+}
+
+void ForgetPlainFetch(const std::string& url, const std::string& cookie_name) {
+  InternetSetCookieW(Widened(url).c_str(), Widened(cookie_name).c_str(),
+                     L"gone; expires=Thu, 01 Jan 1970 00:00:00 GMT; path=/");
+  DeleteUrlCacheEntryW(Widened(url).c_str());
+}
