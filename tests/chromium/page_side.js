@@ -3,9 +3,8 @@
 // Input: the path of a JSON file (see tests/windows/chromium/test_page_side.py);
 // output: one JSON object on stdout. Chromium is always closed before exit.
 "use strict";
-const { spawnSync } = require("child_process");
 const fs = require("fs");
-const { chromium } = require("playwright-core");
+const { startEngine } = require("./replayed_engine");
 const { decodePng, findColour } = require("./png");
 
 const config = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
@@ -13,52 +12,6 @@ const ask = config.ask;
 // The game's own colours (site/flash/bricks/Bricks.hx).
 const BOARD = [0x1e, 0x3d, 0x4f];
 const PADDLE = [0xff, 0x9d, 0x2e];
-
-// The engine's switches as the program gives them, on a headless Chromium
-// that talks to no one but the test's servers.
-function switches() {
-  return [
-    "--no-sandbox", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--no-first-run", "--disable-quic", `--lang=${ask.language}`,
-    ...ask.arguments.split(" ").filter(Boolean),
-  ];
-}
-
-// The player's host answered by the program's own code (the helper built
-// from it), as the program's request handler does.
-function answerPlayerHost(served) {
-  return async (route) => {
-    const address = new URL(route.request().url());
-    const run = spawnSync(config.player_answer, [config.player_folder, address.pathname + address.search],
-                          { maxBuffer: 1 << 28 });
-    const out = run.stdout;
-    const end = out.indexOf(10);
-    const head = JSON.parse(out.subarray(0, end).toString());
-    served.push({ path: address.pathname, status: head.status, headers: head.headers });
-    await route.fulfill({ status: head.status, headers: head.headers, body: out.subarray(end + 1) });
-  };
-}
-
-async function start() {
-  const context = await chromium.launchPersistentContext(config.profile, {
-    executablePath: config.chromium,
-    headless: true,
-    args: switches(),
-    // The engine blocks pop-ups nobody clicked for, as Chromium does.
-    ignoreDefaultArgs: ["--disable-popup-blocking"],
-    locale: ask.language,
-    env: { ...process.env, LANGUAGE: ask.language },
-    viewport: { width: 1064, height: 632 },
-  });
-  const served = [];
-  const popups = [];
-  context.on("page", (page) => popups.push(page.url()));
-  // Every frame's document gets the program's scripts before its own.
-  for (const script of ask.scripts) await context.addInitScript({ content: script });
-  await context.addInitScript({ content: `document.addEventListener("qz-flash-blocked", () => { window.__qzBlocked = (window.__qzBlocked || 0) + 1; });` });
-  await context.route(`https://${ask.host}/**`, answerPlayerHost(served));
-  return { context, served, popups };
-}
 
 async function shot(page) {
   return decodePng(await page.screenshot());
@@ -175,7 +128,7 @@ const rows = {
   let session = null;
   let result;
   try {
-    session = await start();
+    session = await startEngine(config);
     result = await rows[config.row](session);
   } catch (error) {
     result = { error: String(error && error.stack || error) };

@@ -174,7 +174,7 @@ class PageSideTest(unittest.TestCase):
         self.assertTrue(modules, "the player's module was never fetched")
         for entry in result["served"]:
             self.assertEqual(entry["status"], 200, entry)
-            self.assertEqual(entry["headers"]["Access-Control-Allow-Origin"], "*")
+            self.assertEqual(entry["headers"].get("Access-Control-Allow-Origin"), "*", entry)
         self.assertEqual(modules[0]["headers"]["Content-Type"], "application/wasm")
         self.assertEqual(served["/ruffle.js"]["headers"]["Content-Type"], "application/javascript")
 
