@@ -6,8 +6,8 @@
 # test windows.chromium.ask (run it first).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-windows=${2:-$root/build-windows}
+build=$(cd "${1:-$root/build}" && pwd)
+windows=$(cd "${2:-$root/build-windows}" && pwd)
 runs=${3:-5}
 ninja -C "$build" qz_site qz_player_answer >/dev/null
 ask="$windows/tests/windows/chromium/ask.json"
