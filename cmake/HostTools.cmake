@@ -6,6 +6,7 @@ include(ExternalProject)
 set(qz_host_dir ${PROJECT_BINARY_DIR}/host-tools)
 set(qz_host_embed ${qz_host_dir}/tools/qz_embed)
 set(qz_host_skinc ${qz_host_dir}/tools/skinc/qz_skinc)
+set(qz_host_player_answer ${qz_host_dir}/tools/qz_player_answer)
 ExternalProject_Add(qz_host_tools
   SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/host
   BINARY_DIR ${qz_host_dir}
@@ -13,10 +14,11 @@ ExternalProject_Add(qz_host_tools
   BUILD_COMMAND ${CMAKE_COMMAND} --build ${qz_host_dir}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${qz_host_embed} ${qz_host_skinc})
-foreach(tool qz_embed qz_skinc)
+  BUILD_BYPRODUCTS ${qz_host_embed} ${qz_host_skinc} ${qz_host_player_answer})
+foreach(tool qz_embed qz_skinc qz_player_answer)
   add_executable(${tool} IMPORTED GLOBAL)
   add_dependencies(${tool} qz_host_tools)
 endforeach()
 set_target_properties(qz_embed PROPERTIES IMPORTED_LOCATION ${qz_host_embed})
 set_target_properties(qz_skinc PROPERTIES IMPORTED_LOCATION ${qz_host_skinc})
+set_target_properties(qz_player_answer PROPERTIES IMPORTED_LOCATION ${qz_host_player_answer})

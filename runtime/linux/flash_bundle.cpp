@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/player_requests.h"
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -22,12 +23,6 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
-std::string BundleContentType(std::string_view name) {
-  if (name.ends_with(".js")) return "application/javascript";
-  if (name.ends_with(".wasm")) return "application/wasm";
-  return {};
-}
-
 FlashBundle FlashBundle::Load(const std::string& folder) {
   FlashBundle bundle;
   bundle.folder_ = folder;
@@ -35,7 +30,7 @@ FlashBundle FlashBundle::Load(const std::string& folder) {
   if (!dir) return bundle;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
-    std::string type = BundleContentType(name);
+    std::string type = PlayerFileContentType(name);
     if (type.empty() || !IsRegularFile(folder + "/" + name)) continue;
     bundle.files_.push_back({name, std::move(type)});
   }
@@ -53,7 +48,15 @@ const FlashBundleFile* FlashBundle::Find(std::string_view name) const {
   return nullptr;
 }
 
-std::string FlashBundle::PathOf(const FlashBundleFile& file) const { return folder_ + "/" + file.name; }
+std::string FlashBundle::PathOf(const FlashBundleFile& file) const { return PathOf(file.name); }
+
+std::string FlashBundle::PathOf(std::string_view name) const { return folder_ + "/" + std::string(name); }
+
+std::vector<std::string> FlashBundle::Names() const {
+  std::vector<std::string> names;
+  for (const FlashBundleFile& file : files_) names.push_back(file.name);
+  return names;
+}
 
 std::vector<std::string> FlashBundle::ChunkNames() const {
   std::vector<std::string> names;

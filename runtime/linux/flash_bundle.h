@@ -30,6 +30,10 @@ class FlashBundle {
   const FlashBundleFile* Find(std::string_view name) const;
 
   std::string PathOf(const FlashBundleFile& file) const;
+  std::string PathOf(std::string_view name) const;
+
+  // The names of all its servable files, sorted.
+  std::vector<std::string> Names() const;
 
   // The scripts the player loads on demand, by name, sorted.
   std::vector<std::string> ChunkNames() const;
@@ -38,9 +42,6 @@ class FlashBundle {
   std::string folder_;
   std::vector<FlashBundleFile> files_;
 };
-
-// The type a bundle file is served with; empty for a file that is not served.
-std::string BundleContentType(std::string_view name);
 
 // The bundle in the "ruffle" folder beside the executable, listed at the
 // first call; always empty in a program built without the player.

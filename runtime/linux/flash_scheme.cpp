@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/player_requests.h"
 #include "runtime/linux/flash_bundle.h"
 
 namespace rt {
@@ -32,12 +33,9 @@ void FinishNotFound(WebKitURISchemeRequest* request) {
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-// The request's path without its leading slash: the file name it asks for.
-std::string_view RequestedName(WebKitURISchemeRequest* request) {
+std::string_view RequestedPath(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
-  std::string_view name = path != nullptr ? path : "";
-  if (name.starts_with('/')) name.remove_prefix(1);
-  return name;
+  return path != nullptr ? path : "";
 }
 
 std::unique_ptr<GBytes, BytesUnref> ReadWhole(const std::string& path) {
@@ -46,20 +44,24 @@ std::unique_ptr<GBytes, BytesUnref> ReadWhole(const std::string& path) {
   return std::unique_ptr<GBytes, BytesUnref>(g_mapped_file_get_bytes(mapped.get()));
 }
 
-// Pages of any origin, https ones included, fetch these files; the wasm
-// module is fetched with CORS.
-std::unique_ptr<SoupMessageHeaders, HeadersUnref> ResponseHeaders(const FlashBundleFile& file) {
+std::unique_ptr<SoupMessageHeaders, HeadersUnref> ResponseHeaders(const PlayerFileAnswer& answer) {
   std::unique_ptr<SoupMessageHeaders, HeadersUnref> headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
-  soup_message_headers_replace(headers.get(), "Content-Type", file.content_type.c_str());
-  soup_message_headers_replace(headers.get(), "Access-Control-Allow-Origin", "*");
+  for (const auto& [name, value] : answer.headers) soup_message_headers_replace(headers.get(), name.c_str(), value.c_str());
   return headers;
+}
+
+std::string ContentTypeOf(const PlayerFileAnswer& answer) {
+  for (const auto& [name, value] : answer.headers) {
+    if (name == "Content-Type") return value;
+  }
+  return {};
 }
 
 }  // namespace
 
 void ServeFlashBundleFile(const FlashBundle& bundle, WebKitURISchemeRequest* request) {
-  const FlashBundleFile* file = bundle.Find(RequestedName(request));
-  const auto bytes = file != nullptr ? ReadWhole(bundle.PathOf(*file)) : nullptr;
+  const PlayerFileAnswer answer = AnswerPlayerRequest(RequestedPath(request), bundle.Names());
+  const auto bytes = answer.file.empty() ? nullptr : ReadWhole(bundle.PathOf(answer.file));
   if (!bytes) {
     FinishNotFound(request);
     return;
@@ -67,10 +69,10 @@ void ServeFlashBundleFile(const FlashBundle& bundle, WebKitURISchemeRequest* req
   const std::unique_ptr<GInputStream, GObjectUnref> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
   const std::unique_ptr<WebKitURISchemeResponse, GObjectUnref> response(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
-  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response.get(), file->content_type.c_str());
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), answer.reason.c_str());
+  webkit_uri_scheme_response_set_content_type(response.get(), ContentTypeOf(answer).c_str());
   // The response takes the headers over.
-  webkit_uri_scheme_response_set_http_headers(response.get(), ResponseHeaders(*file).release());
+  webkit_uri_scheme_response_set_http_headers(response.get(), ResponseHeaders(answer).release());
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

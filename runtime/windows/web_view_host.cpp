@@ -9,6 +9,7 @@
 #include "runtime/windows/web_view_flash.h"
 #include "runtime/windows/web_view_handler.h"
 #include "runtime/windows/web_view_options.h"
+#include "runtime/windows/web_view_player_host.h"
 #include "runtime/windows/web_view_rules.h"
 #include "runtime/windows/web_view_scale.h"
 
@@ -129,12 +130,7 @@ void WebViewHost::SetUp() {
 void WebViewHost::ServeFlashPlayer() {
   const auto player = InstalledFlashPlayerPages();
   if (!player) return;
-  // Pages of any origin fetch the player's files, the WebAssembly module
-  // with CORS.
-  const auto mapping = view_.As<ICoreWebView2_3>(IID_ICoreWebView2_3);
-  if (mapping)
-    mapping->SetVirtualHostNameToFolderMapping(player->host.c_str(), player->folder.c_str(),
-                                               COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND_ALLOW);
+  AnswerPlayerHost(view_, *player);
   for (const std::wstring& script : player->scripts) {
     auto added = MakeComObject<ScriptAddedHandler>([](HRESULT, LPCWSTR) -> HRESULT { return S_OK; });
     view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.Get());

@@ -24,7 +24,8 @@ QZ_WINDOWS_RELEASE_PACKAGES=(cmake ninja-build g++ pkg-config python3 librsvg2-b
   g++-mingw-w64-x86-64-posix icoutils nsis)
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
   xvfb xauth xdotool x11-utils imagemagick iproute2 util-linux curl hyperfine
-  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 bubblewrap)
+  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 bubblewrap
+  chromium chromium-l10n)
 QZ_TEST_PACKAGES+=("${QZ_SITE_PACKAGES[@]}")
 
 qz_ensure_packages() {

@@ -16,7 +16,6 @@ GAME_PAGE = f"http://{PORTAL_HOST}/flash/100897.htm"
 WEB_AREA = [0, 0, 1064, 632]
 STANDIN_COLOUR = (255, 0, 255)
 PLAYER_HOST = "ruffle.qingzhuan.example"
-ACCESS_ALLOW = 1  # COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND_ALLOW
 RENDER_PROCESS_EXITED, BROWSER_PROCESS_EXITED = 1, 0
 MISSING_RUNTIME_TEXT = ("找不到 Microsoft Edge WebView2 运行时，无法显示游戏页面。\n"
                         "请从微软官网下载并安装“WebView2 运行时”（Evergreen 版），然后重新打开本程序：\n"
@@ -86,9 +85,10 @@ class SettingsTest(EngineTest):
         self.assertEqual([e["uri"] for e in navigations], [GAME_PAGE])
         self.assertFalse(navigations[0]["window_visible"], "the page was opened only after the window was shown")
         names = [e["event"] for e in log]
-        self.assertLess(names.index("virtual_host"), names.index("navigate"), "the player was mapped after navigating")
+        self.assertLess(names.index("resource_filter"), names.index("navigate"), "the player was served after navigating")
         self.assertLess(names.index("script"), names.index("navigate"), "the scripts came after navigating")
-        self.assertEqual(sorted(e["name"] for e in events(log, "add_handler")), ["NewWindowRequested", "ProcessFailed"])
+        self.assertEqual(sorted(e["name"] for e in events(log, "add_handler")),
+                         ["NewWindowRequested", "ProcessFailed", "WebResourceRequested"])
 
     def assert_environment(self, environments):
         self.assertEqual(len(environments), 1, environments)
@@ -103,12 +103,10 @@ class SettingsTest(EngineTest):
         self.assertFalse(environment["single_sign_on"])
 
     def assert_flash_player(self, program, log):
-        mappings = events(log, "virtual_host")
-        self.assertEqual(len(mappings), 1, log)
-        self.assertEqual(mappings[0]["host"], PLAYER_HOST)
-        self.assertFalse(mappings[0]["host"].endswith(".local"))
-        self.assertEqual(mappings[0]["folder"].lower(), h.windows_path(os.path.join(program.dir, "ruffle")).lower())
-        self.assertEqual(mappings[0]["access"], ACCESS_ALLOW, "the WebAssembly module cannot be fetched with CORS")
+        # The player's host is answered by the program (test_player_host.py
+        # has what it answers), not mapped to its folder.
+        self.assertEqual(events(log, "virtual_host"), [])
+        self.assertEqual([f["uri"] for f in events(log, "resource_filter")], [f"https://{PLAYER_HOST}/*"])
         scripts = [e["source"] for e in events(log, "script")]
         self.assertEqual(len(scripts), 2, scripts)
         page_script = scripts[0]
@@ -124,6 +122,7 @@ class SettingsTest(EngineTest):
         self.start_until_window(program)
         log = program.engine_log()
         self.assertEqual(events(log, "virtual_host"), [])
+        self.assertEqual(events(log, "resource_filter"), [])
         self.assertEqual(events(log, "script"), [])
         self.assertEqual([e["uri"] for e in events(log, "navigate")], [GAME_PAGE])
 

@@ -9,6 +9,7 @@
 
 #include "controller_scale.h"
 #include "record.h"
+#include "resources.h"
 
 namespace standin {
 namespace {
@@ -311,6 +312,8 @@ void ReadTriggers(View* view) {
       MultiByteToWideChar(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), uri.data(),
                           static_cast<int>(uri.size()));
       FireNewWindow(view, uri);
+    } else if (verb == "resource") {
+      RaiseResourceRequest(&view->face, argument);
     } else if (verb == "process-failed") {
       FireProcessFailed(view, std::atoi(argument.c_str()));
     }
@@ -347,7 +350,10 @@ void ReleaseHandlers(View* view) {
   for (auto* handler : view->failure_handlers) handler->lpVtbl->Release(handler);
   view->new_window_handlers.clear();
   view->failure_handlers.clear();
+  ReleaseResourceHandlers(&view->face);
 }
+
+ICoreWebView2EnvironmentVtbl* EnvironmentTable();
 
 ICoreWebView2_3Vtbl* ViewTable() {
   static ICoreWebView2_3Vtbl table = [] {
@@ -370,6 +376,10 @@ ICoreWebView2_3Vtbl* ViewTable() {
                                                                                  : L"other")
           .Write();
       return AnswerQuery<View>(self, iid, object, {&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3});
+    };
+    t.get_Environment = [](ICoreWebView2_3*, ICoreWebView2Environment** environment) {
+      *environment = &(new EnvironmentObject{{EnvironmentTable()}, 1})->face;
+      return S_OK;
     };
     t.get_Settings = [](ICoreWebView2_3*, ICoreWebView2Settings** settings) {
       *settings = &(new Settings{{SettingsTable()}, 1})->face;
@@ -487,7 +497,7 @@ ICoreWebView2ControllerVtbl* ControllerTable() {
 }
 
 Controller* MakeController(HWND parent) {
-  auto* view = new View{{ViewTable()}, 1, {}, {}, nullptr};
+  auto* view = new View{{WithResourceRequests(*ViewTable())}, 1, {}, {}, nullptr};
   auto* controller = new Controller{{ControllerTable()}, 1, view, CreateArea(parent)};
   view->area = controller->area;
   if (controller->area != nullptr) {
@@ -529,6 +539,7 @@ ICoreWebView2EnvironmentVtbl* EnvironmentTable() {
       }, ControllerDelay());
       return S_OK;
     };
+    t.CreateWebResourceResponse = &CreateResourceResponse;
     t.get_BrowserVersionString = [](ICoreWebView2Environment*, LPWSTR* version) {
       *version = static_cast<LPWSTR>(CoTaskMemAlloc(sizeof L"156.0"));
       std::memcpy(*version, L"156.0", sizeof L"156.0");

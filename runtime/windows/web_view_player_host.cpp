@@ -1,0 +1,126 @@
+#include "runtime/windows/web_view_player_host.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/player_requests.h"
+#include "runtime/windows/web_view_flash.h"
+#include "runtime/windows/web_view_handler.h"
+#include "runtime/windows/wide_text.h"
+
+namespace rt {
+namespace {
+
+using ResourceRequestedHandler =
+    WebViewHandler<ICoreWebView2WebResourceRequestedEventHandler, &IID_ICoreWebView2WebResourceRequestedEventHandler,
+                   ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*>;
+
+struct TaskMemory {
+  void operator()(wchar_t* text) const { CoTaskMemFree(text); }
+};
+using TaskText = std::unique_ptr<wchar_t, TaskMemory>;
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using FileHandle = std::unique_ptr<void, HandleCloser>;
+
+// The whole file in a stream of its own, or nothing.
+ComPtr<IStream> StreamOfFile(const std::wstring& path) {
+  const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) return {};
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7fffffff) return {};
+  ComPtr<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()))) return {};
+  std::string buffer(1 << 16, '\0');
+  DWORD read = 0;
+  while (ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0) {
+    ULONG written = 0;
+    if (FAILED(stream->Write(buffer.data(), read, &written)) || written != read) return {};
+  }
+  const LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  return stream;
+}
+
+class PlayerHost {
+ public:
+  PlayerHost(std::wstring folder, std::string base, std::vector<std::string> files)
+      : folder_(std::move(folder)), base_(std::move(base)), files_(std::move(files)) {}
+
+  HRESULT Answer(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEventArgs* args) const {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    if (FAILED(args->get_Request(request.Out())) || !request) return S_OK;
+    wchar_t* uri = nullptr;
+    if (FAILED(request->get_Uri(&uri)) || uri == nullptr) return S_OK;
+    const TaskText owned(uri);
+    const std::string address = Utf8FromWide(uri);
+    const auto path = PathUnderBase(address, base_);
+    if (!path) return S_OK;  // not the player's: the engine goes on as usual
+    PlayerFileAnswer answer = AnswerPlayerRequest(*path, files_);
+    ComPtr<IStream> body;
+    if (!answer.file.empty()) {
+      body = StreamOfFile(folder_ + L"\\" + WideFromUtf8(answer.file));
+      if (!body) answer = AnswerPlayerRequest("", {});
+    }
+    const auto with_environment = ComPtr<ICoreWebView2>::Share(view).As<ICoreWebView2_2>(IID_ICoreWebView2_2);
+    ComPtr<ICoreWebView2Environment> environment;
+    if (!with_environment || FAILED(with_environment->get_Environment(environment.Out())) || !environment)
+      return S_OK;
+    ComPtr<ICoreWebView2WebResourceResponse> response;
+    const HRESULT made = environment->CreateWebResourceResponse(
+        body.Get(), answer.status, WideFromUtf8(answer.reason).c_str(), WideFromUtf8(answer.HeaderLines()).c_str(),
+        response.Out());
+    if (SUCCEEDED(made) && response) args->put_Response(response.Get());
+    return S_OK;
+  }
+
+ private:
+  std::wstring folder_;
+  std::string base_;
+  std::vector<std::string> files_;
+};
+
+// Every kind of resource from every kind of source. Older runtimes take the
+// filter for the top document's requests only (and some of its frames').
+void FilterPlayerHost(const ComPtr<ICoreWebView2>& view, const std::wstring& filter) {
+  const auto with_sources = view.As<ICoreWebView2_22>(IID_ICoreWebView2_22);
+  if (with_sources &&
+      SUCCEEDED(with_sources->AddWebResourceRequestedFilterWithRequestSourceKinds(
+          filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)))
+    return;
+  view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+}
+
+}  // namespace
+
+std::vector<std::string> PlayerFolderFiles(const std::wstring& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(Utf8FromWide(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void AnswerPlayerHost(const ComPtr<ICoreWebView2>& view, const FlashPlayerPages& player) {
+  const std::wstring base = L"https://" + player.host + L"/";
+  auto host = std::make_shared<const PlayerHost>(player.folder, Utf8FromWide(base), PlayerFolderFiles(player.folder));
+  auto handler = MakeComObject<ResourceRequestedHandler>(
+      [host](ICoreWebView2* sender, ICoreWebView2WebResourceRequestedEventArgs* args) -> HRESULT {
+        return sender != nullptr && args != nullptr ? host->Answer(sender, args) : S_OK;
+      });
+  FilterPlayerHost(view, base + L"*");
+  EventRegistrationToken token{};
+  view->add_WebResourceRequested(handler.Get(), &token);
+}
+
+}  // namespace rt

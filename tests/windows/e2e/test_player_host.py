@@ -1,0 +1,130 @@
+"""The player's host answered by the program itself: the stand-in engine
+raises WebResourceRequested as the engine would for a table of addresses
+(from the top document, from a frame of another origin, from workers, and
+addresses that must be refused) and records the status, headers and body
+length the program answered. Whether a real engine raises the event for each
+of these sources is the engine's part and not seen here; that the program
+asks for every source is."""
+import os
+import unittest
+
+import win_harness as h
+
+PLAYER = "https://ruffle.qingzhuan.example/"
+FILES = {"ruffle.js": b"// entry\n" * 3, "core.ruffle.0123abcd.js": b"// part\n" * 5,
+         "0f1e2d3c.wasm": b"\0asm\1\0\0\0" + b"\0" * 1000, "LICENSE_MIT": b"licence\n"}
+CONTEXT_ALL, CONTEXT_DOCUMENT, CONTEXT_SCRIPT, CONTEXT_FETCH, CONTEXT_OTHER = 0, 1, 6, 8, 16
+SOURCE_KINDS_ALL = 0xFFFFFFFF
+JS, WASM = "application/javascript", "application/wasm"
+
+# source, resource context, address, expected (status, content type) or None
+# for not raised at all.
+ADDRESSES = [
+    ("top", CONTEXT_SCRIPT, PLAYER + "ruffle.js", (200, JS, "ruffle.js")),
+    ("top", CONTEXT_FETCH, PLAYER + "0f1e2d3c.wasm?v=1", (200, WASM, "0f1e2d3c.wasm")),
+    ("frame", CONTEXT_SCRIPT, PLAYER + "core.ruffle.0123abcd.js", (200, JS, "core.ruffle.0123abcd.js")),
+    ("frame", CONTEXT_FETCH, PLAYER + "0f1e2d3c.wasm", (200, WASM, "0f1e2d3c.wasm")),
+    ("worker", CONTEXT_FETCH, PLAYER + "0f1e2d3c.wasm", (200, WASM, "0f1e2d3c.wasm")),
+    ("shared-worker", CONTEXT_SCRIPT, PLAYER + "ruffle.js", (200, JS, "ruffle.js")),
+    ("service-worker", CONTEXT_FETCH, PLAYER + "0f1e2d3c.wasm", (200, WASM, "0f1e2d3c.wasm")),
+    ("top", CONTEXT_OTHER, PLAYER + "LICENSE_MIT", (404, None, None)),
+    ("top", CONTEXT_SCRIPT, PLAYER + "missing.js", (404, None, None)),
+    ("top", CONTEXT_SCRIPT, PLAYER + "RUFFLE.JS", (404, None, None)),
+    ("top", CONTEXT_DOCUMENT, PLAYER, (404, None, None)),
+    ("top", CONTEXT_SCRIPT, PLAYER + "..%2fqingzhuan.exe", (404, None, None)),
+    ("top", CONTEXT_SCRIPT, PLAYER + "%2e%2e%5cqingzhuan.exe", (404, None, None)),
+    ("frame", CONTEXT_SCRIPT, PLAYER + "..\\qingzhuan.exe", (404, None, None)),
+    ("top", CONTEXT_SCRIPT, PLAYER + "C:%5Cwindows%5Cwin.ini", (404, None, None)),
+    ("top", CONTEXT_SCRIPT, PLAYER + "ruffle.js::$DATA", (404, None, None)),
+    ("worker", CONTEXT_SCRIPT, PLAYER + "CON", (404, None, None)),
+    ("top", CONTEXT_SCRIPT, PLAYER + "nul.js", (404, None, None)),
+    ("top", CONTEXT_SCRIPT, PLAYER + "a" * 300 + ".js", (404, None, None)),
+    ("top", CONTEXT_SCRIPT, "https://example.com/ruffle.js", None),
+    ("top", CONTEXT_SCRIPT, "https://ruffle.qingzhuan.example.evil.test/ruffle.js", None),
+]
+
+
+def events(log, name):
+    return [entry for entry in log if entry["event"] == name]
+
+
+def put_player(program):
+    folder = os.path.join(program.dir, "ruffle")
+    os.makedirs(folder)
+    for name, body in FILES.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(body)
+    h.win_env.give_to_player(folder)
+
+
+def headers_of(answer):
+    lines = [line for line in answer["headers"].split("\r\n") if line]
+    return dict(line.split(": ", 1) for line in lines)
+
+
+class PlayerHostTest(h.WineTest):
+    def answers(self, program, rows):
+        self.assertTrue(program.trigger_engine(*(f"resource {source} {context} {uri}" for source, context, uri, _ in rows)),
+                        "the stand-in never read the requests")
+        log = []
+
+        def all_recorded():
+            log[:] = program.engine_log()
+            return len(events(log, "resource")) == len(rows)
+        self.assertTrue(h.wait_until(all_recorded, 20, 0.1), f"not every request was raised: {log}")
+        return log, events(log, "resource")
+
+    def start(self, **env):
+        self.site(h.update_routes())
+        program = self.program()
+        program.session.env.update(env)
+        put_player(program)
+        self.start_until_window(program)
+        return program
+
+    def test_every_source_gets_the_players_files_and_nothing_else(self):
+        program = self.start()
+        log, answers = self.answers(program, ADDRESSES)
+        filters = events(log, "resource_filter")
+        self.assertEqual([(f["uri"], f["context"], f["source_kinds"]) for f in filters],
+                         [(PLAYER + "*", CONTEXT_ALL, SOURCE_KINDS_ALL)])
+        names = [e["event"] for e in log]
+        self.assertLess(names.index("resource_filter"), names.index("navigate"))
+        self.assertIn("WebResourceRequested", [e["name"] for e in events(log, "add_handler")])
+        self.assertEqual(events(log, "virtual_host"), [], "the folder is still mapped as well")
+        for (source, context, uri, expected), answer in zip(ADDRESSES, answers):
+            with self.subTest(source=source, uri=uri[:80]):
+                self.assertEqual(answer["uri"], uri)
+                if expected is None:
+                    self.assertFalse(answer["raised"], "an address of another host was filtered")
+                    continue
+                self.assertTrue(answer["raised"], "the program's filter does not cover this request")
+                self.assertTrue(answer["answered"], "the program left the request to the network")
+                status, content_type, file = expected
+                self.assertEqual(answer["status"], status)
+                self.assertEqual(answer["reason"], "OK" if status == 200 else "Not Found")
+                headers = headers_of(answer)
+                self.assertEqual(headers.get("Access-Control-Allow-Origin"), "*", headers)
+                if status == 200:
+                    self.assertEqual(headers.get("Content-Type"), content_type)
+                    self.assertEqual(answer["body_length"], len(FILES[file]))
+                else:
+                    self.assertEqual(answer["body_length"], 0)
+        self.assertTrue(program.running())
+
+    def test_an_older_runtime_gets_the_plain_filter_for_the_page_itself(self):
+        """Without the interface that takes source kinds the top document is
+        still served; frames of other origins and workers are the older
+        runtime's gap, which no filter of the program can close."""
+        program = self.start(QZ_WEBVIEW2_STANDIN_SOURCE_KINDS="none")
+        rows = [ADDRESSES[0], ADDRESSES[2]]
+        log, answers = self.answers(program, rows)
+        self.assertEqual([(f["uri"], f["context"], f["source_kinds"]) for f in events(log, "resource_filter")],
+                         [(PLAYER + "*", CONTEXT_ALL, -1)])
+        self.assertEqual(answers[0]["status"], 200)
+        self.assertEqual(answers[0]["body_length"], len(FILES["ruffle.js"]))
+        self.assertFalse(answers[1]["raised"])
+
+
+if __name__ == "__main__":
+    unittest.main()
