@@ -74,7 +74,7 @@ class WinProgram:
     the string "folder". `loader` is the web view's loader put beside the
     program: the stand-in by default, another file's path, or None for none;
     `engine` sets the stand-in's behaviour ("normal", "never",
-    "no-runtime") and `engine_delay_ms` how long it takes to hand over its
+    "no-runtime", "environment-fails", "controller-fails") and `engine_delay_ms` how long it takes to hand over its
     controller."""
 
     def __init__(self, locale="zh_CN.UTF-8", folder="bin", read_only=False, kit=None, loader=STANDIN_LOADER,
@@ -138,7 +138,8 @@ class WinProgram:
 
     def trigger_engine(self, *lines):
         """Has the stand-in engine raise events ("new-window ADDRESS",
-        "process-failed KIND"); it reads the file within a tenth of a second
+        "scripted-window ADDRESS", "process-failed KIND",
+        "navigation-completed 1|0"); it reads the file within a tenth of a second
         and removes it."""
         partial = self.trigger_path + ".new"
         with open(partial, "w", encoding="utf-8") as f:

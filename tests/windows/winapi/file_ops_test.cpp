@@ -97,6 +97,39 @@ TEST_F(FileOps, AMissingFolderFailsAndLeavesNothing) {
   EXPECT_TRUE(Entries().empty());
 }
 
+// A folder as deep as an install folder may be: the kit's path stays within
+// the classic limit, its temporary name (some 23 characters longer) does not.
+TEST_F(FileOps, WritesInAFolderWhoseTemporaryNameIsPastTheClassicLimit) {
+  for (const std::size_t folder_length : {224u, 230u, 235u}) {
+    const std::size_t padding = folder_length - folder_.native().size() - 1;
+    const fs::path deep = folder_ / std::wstring(padding, L'深');
+    ASSERT_EQ(deep.native().size(), folder_length);
+    ASSERT_TRUE(fs::create_directory(deep));
+    const fs::path target = deep / "SkinH_EL.dll";
+    const auto bytes = Bytes(4096, 3);
+    EXPECT_EQ(WriteNewFileAtomically(Utf8(target), bytes), NewFileOutcome::Written) << folder_length;
+    EXPECT_EQ(ContentOf(target), bytes) << folder_length;
+    EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator()), 1) << folder_length;
+    fs::remove_all(deep);
+  }
+}
+
+// What a crash between the write and the rename leaves goes at the next
+// start; a writer still running keeps its file, and nothing else is touched.
+TEST_F(FileOps, StrandedTemporariesOfEndedWritersAreRemoved) {
+  const std::string own = std::to_string(GetCurrentProcessId());
+  const std::vector<std::string> kept = {"SkinH_EL.dll", "." + std::string("SkinH_EL.dll.") + own + "-5-0.tmp",
+                                         ".SkinH_EL.dll.notes.tmp", ".other.dll.4000000000-5-0.tmp", "SkinH_EL.dll.tmp"};
+  const std::vector<std::string> stranded = {".SkinH_EL.dll.4000000000-123456-0.tmp",
+                                             ".SkinH_EL.dll.4000000001-9-12.tmp"};
+  for (const auto& names : {kept, stranded})
+    for (const std::string& name : names) std::ofstream(folder_ / name) << "x";
+  RemoveStrandedTemporaries(Utf8(folder_ / "SkinH_EL.dll"));
+  std::vector<fs::path> expected(kept.begin(), kept.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(), expected);
+}
+
 // Someone looking at the name while it is written sees no file or the whole
 // file, never part of it.
 TEST_F(FileOps, TheNameNeverShowsAShortFile) {
