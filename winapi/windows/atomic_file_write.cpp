@@ -9,6 +9,7 @@
 
 #include "runtime/windows/wide_text.h"
 #include "winapi/file_ops.h"
+#include "winapi/windows/temporary_path.h"
 
 namespace {
 
@@ -51,15 +52,19 @@ std::wstring TemporaryStem(const std::wstring& path) {
   return path.substr(0, name_at) + L"." + path.substr(name_at) + L".";
 }
 
+}  // namespace
+
 // A name no other writer picks: this process, the moment and a count. It is
 // longer than the target's, so it takes the long-path form on its own
 // length, not the target's.
-std::wstring TemporaryName(const std::wstring& path) {
+std::wstring TemporaryPathBeside(const std::wstring& path) {
   static std::atomic<std::uint32_t> count{0};
   const std::wstring suffix = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) +
                               L"-" + std::to_wstring(count.fetch_add(1));
-  return TemporaryStem(path) + suffix + std::wstring(kTemporaryEnd);
+  return rt::LongPathForm(TemporaryStem(path) + suffix + std::wstring(kTemporaryEnd));
 }
+
+namespace {
 
 bool ProcessRunning(DWORD id) {
   const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
@@ -101,7 +106,7 @@ void RemoveStranded(const std::wstring& path) {
 // A new, empty file of its own beside the target, shared with nobody.
 HANDLE CreateTemporary(const std::wstring& path, std::wstring& temporary) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temporary = rt::LongPathForm(TemporaryName(path));
+    temporary = TemporaryPathBeside(path);
     const HANDLE file =
         CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;

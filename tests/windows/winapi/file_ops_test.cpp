@@ -1,4 +1,5 @@
 #include "winapi/file_ops.h"
+#include "winapi/windows/temporary_path.h"
 
 #include <windows.h>
 
@@ -112,6 +113,21 @@ TEST_F(FileOps, WritesInAFolderWhoseTemporaryNameIsPastTheClassicLimit) {
     EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator()), 1) << folder_length;
     fs::remove_all(deep);
   }
+}
+
+// Wine opens long paths without the prefix, so the test above passes there
+// either way; Windows refuses a path past MAX_PATH without it. The rule: the
+// temporary name's own length decides.
+TEST(TemporaryPathBeside, TakesTheLongPathFormOnItsOwnLength) {
+  for (const std::size_t folder_length : {224u, 230u, 235u}) {
+    const std::wstring kit = L"C:\\" + std::wstring(folder_length - 3, L'd') + L"\\SkinH_EL.dll";
+    ASSERT_LE(kit.size(), 248u) << "the kit's own path needs no prefix";
+    const std::wstring temporary = TemporaryPathBeside(kit);
+    EXPECT_EQ(temporary.rfind(L"\\\\?\\C:\\", 0), 0u) << folder_length;
+    EXPECT_NE(temporary.find(L"\\.SkinH_EL.dll."), std::wstring::npos);
+  }
+  const std::wstring shallow = TemporaryPathBeside(L"C:\\Games\\qz\\SkinH_EL.dll");
+  EXPECT_EQ(shallow.rfind(L"C:\\Games\\qz\\.SkinH_EL.dll.", 0), 0u);
 }
 
 // What a crash between the write and the rename leaves goes at the next
