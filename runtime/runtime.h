@@ -46,6 +46,13 @@ void PostQuit(int code);
 // executable, so nothing planted elsewhere is ever loaded.
 void* FunctionByName(const char* library, const char* function);
 
+// Before the libraries loaded by name are unloaded at shutdown, `function`
+// of `library` is called, without arguments, if the library is loaded and
+// exports it: work a library must do on the GUI thread (taking its hooks and
+// subclasses off windows) is done there, not under the system's loader lock
+// while it is unloaded. A library without the function is unloaded as it is.
+void CallBeforeUnloading(const char* library, const char* function);
+
 // The executable's directory, with no trailing separator: "" for the root on
 // Linux, "C:" for a drive's root on Windows, where it is UTF-8.
 std::string ExecutableDirectory();

@@ -12,6 +12,8 @@ Text SkinEnginePath() { return SkinEnginePathIn(CurrentSkinPlatform().executable
 
 void EnsureSkinEngineFile() {
   const Text path = SkinEnginePath();
+  // A write cut short by a crash left its temporary file: it goes now.
+  RemoveStrandedTemporaries(path);
   if (PathEntryExists(path)) return;
   // All or nothing: a short file under this name would make every later start
   // fail to load the kit, and nothing would ever rewrite it.

@@ -6,6 +6,10 @@
 // The kit library's file name, and the one function of it the program calls.
 inline constexpr const char* SkinEngineFileName = "SkinH_EL.dll";
 inline constexpr const char* SkinEngineFunctionName = "SkinH_AttachRes";
+// Called, when the kit has it, before the kit is unloaded: the kit takes its
+// look off the windows there, not in its unload notification, where the
+// system's loader lock is held.
+inline constexpr const char* SkinEngineShutdownName = "SkinKitShutdown";
 
 // `directory` + "/" + the file name; the root directory is "".
 Text SkinEnginePathIn(const Text& directory);

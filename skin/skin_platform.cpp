@@ -8,7 +8,10 @@ namespace {
 Text RealExecutableDirectory() { return rt::ExecutableDirectory(); }
 
 SkinH_AttachResFunction RealAttachRes() {
-  return reinterpret_cast<SkinH_AttachResFunction>(rt::FunctionByName(SkinEngineFileName, SkinEngineFunctionName));
+  const auto attach =
+      reinterpret_cast<SkinH_AttachResFunction>(rt::FunctionByName(SkinEngineFileName, SkinEngineFunctionName));
+  rt::CallBeforeUnloading(SkinEngineFileName, SkinEngineShutdownName);
+  return attach;
 }
 
 const SkinPlatform kRealPlatform{&RealExecutableDirectory, &RealAttachRes};

@@ -22,6 +22,13 @@ enum class NewFileOutcome {
 // is readable by all and writable by its owner, within the umask.
 NewFileOutcome WriteNewFileAtomically(const std::string& path, std::span<const unsigned char> bytes);
 
+// Removes the temporary files that writes of `path` by processes no longer
+// running left beside it (a crash, a power cut, between the write and the
+// rename). What cannot be removed stays; nothing else is touched. On Linux the
+// writers' temporary names carry nothing to tell a live writer's from a dead
+// one's, and hidden by their dot they are left there.
+void RemoveStrandedTemporaries(const std::string& path);
+
 // Hides the file. On Windows its attributes become exactly the hidden one.
 // On Linux, the way file managers there hide it: its name is listed as a line
 // of the `.hidden` file in its directory, which is created if missing. Other

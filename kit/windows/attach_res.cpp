@@ -1,7 +1,8 @@
-// The kit's one exported function, Windows half. The skin is read and checked
+// The kit's exported functions, Windows half. The skin is read and checked
 // with the same format code as on Linux, made ready for GDI, and put on every
 // window of the calling thread, present and future; a later call replaces it,
-// and unloading the library takes it off again.
+// and the shutdown call (or, failing that, unloading the library) takes it
+// off again.
 #include <windows.h>
 
 #include <cstddef>
@@ -41,15 +42,22 @@ extern "C" int WINAPI SkinH_AttachRes(const void* data, int size, const char* /*
   }
 }
 
-// Unloaded by FreeLibrary (`reserved` null), the kit leaves nothing behind
-// that would call into it or outlive it: hook, subclasses, GDI objects. At
-// process exit the system takes everything anyway, and the windows may be gone.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) noexcept {
-  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-    try {
-      kit::TakeOffLook();
-    } catch (...) {
-    }
+// Called by the program on the GUI thread before it unloads the kit: the
+// look comes off every window, frames, menus and all, while no loader lock
+// is held.
+extern "C" void WINAPI SkinKitShutdown() noexcept {
+  try {
+    kit::TakeOffLook();
+  } catch (...) {
   }
+}
+
+// Unloaded by FreeLibrary (`reserved` null) by a program that did not call
+// the shutdown first, the kit still leaves nothing behind that would call
+// into it: hook and subclasses go. Nothing else happens under the loader
+// lock: no library is loaded or freed, no window moved, redrawn or given its
+// menu back. At process exit the system takes everything anyway.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) noexcept {
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) kit::LetGoForUnload();
   return TRUE;
 }

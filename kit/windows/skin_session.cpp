@@ -97,6 +97,13 @@ void TakeOffLook() {
   RepaintAll(windows);
 }
 
+void LetGoForUnload() noexcept {
+  Session& session = TheSession();
+  if (session.creation_hook != nullptr) UnhookWindowsHookEx(session.creation_hook);
+  session.creation_hook = nullptr;
+  for (const auto& [window, dressed] : session.dressed) Undress(window);
+}
+
 const SkinLook* CurrentLook() { return TheSession().look.get(); }
 
 DressedWindow* FindDressed(HWND window) {

@@ -26,6 +26,11 @@ bool PutOnLook(std::unique_ptr<SkinLook> look);
 // Takes the look off every window and frees it; the hook goes too.
 void TakeOffLook();
 
+// What unloading needs and nothing more: the hook and the subclasses go, so
+// nothing calls into the kit once it is gone. Calls nothing that may load a
+// library or send a window a message: it runs under the loader lock.
+void LetGoForUnload() noexcept;
+
 const SkinLook* CurrentLook();
 DressedWindow* FindDressed(HWND window);
 void ForgetDressed(HWND window);

@@ -23,6 +23,24 @@ std::vector<LoadedLibrary>& Loaded() {
   return libraries;
 }
 
+struct FarewellCall {
+  std::string library;
+  std::string function;
+};
+
+std::vector<FarewellCall>& Farewells() {
+  static std::vector<FarewellCall> calls;
+  return calls;
+}
+
+void SayFarewell(const LoadedLibrary& loaded) {
+  for (const FarewellCall& call : Farewells()) {
+    if (call.library != loaded.name) continue;
+    dlerror();
+    if (void* address = dlsym(loaded.handle, call.function.c_str())) reinterpret_cast<void (*)()>(address)();
+  }
+}
+
 bool EntryExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
@@ -59,12 +77,20 @@ void* FunctionByName(const char* library, const char* function) {
   return address;
 }
 
+void CallBeforeUnloading(const char* library, const char* function) {
+  for (const FarewellCall& call : Farewells())
+    if (call.library == library && call.function == function) return;
+  Farewells().push_back({library, function});
+}
+
 void UnloadLibrariesLoadedByName() {
   auto& libraries = Loaded();
   while (!libraries.empty()) {
+    SayFarewell(libraries.back());
     dlclose(libraries.back().handle);
     libraries.pop_back();
   }
+  Farewells().clear();
   Notify("libraries-unloaded");
 }
 

@@ -22,8 +22,11 @@ bool IsWebAddress(const char* uri) {
          (g_ascii_strncasecmp(uri, "http://", 7) == 0 || g_ascii_strncasecmp(uri, "https://", 8) == 0);
 }
 
-// A page that asks for a new window gets the system browser instead.
+// A page that asks for a new window gets the system browser instead, when
+// the player's click or key asked for it; a script's own pop-up (an
+// advertisement's, opening windows without end) is dropped.
 GtkWidget* OnCreateWindow(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  if (!webkit_navigation_action_is_user_gesture(action)) return nullptr;
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
   if (IsWebAddress(uri)) ShellExecuteA(nullptr, "open", uri, nullptr, nullptr, SW_SHOWNORMAL);

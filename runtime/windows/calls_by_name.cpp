@@ -35,6 +35,16 @@ std::vector<LoadedLibrary>& Loaded() {
   return libraries;
 }
 
+struct FarewellCall {
+  std::string library;
+  std::string function;
+};
+
+std::vector<FarewellCall>& Farewells() {
+  static std::vector<FarewellCall> calls;
+  return calls;
+}
+
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -121,9 +131,32 @@ void* FunctionByName(const char* library, const char* function) {
   return reinterpret_cast<void*>(address);
 }
 
+void CallBeforeUnloading(const char* library, const char* function) {
+  for (const FarewellCall& call : Farewells())
+    if (SameName(call.library, library) && call.function == function) return;
+  Farewells().push_back({library, function});
+}
+
+namespace {
+
+void SayFarewell(const LoadedLibrary& loaded) {
+  using Farewell = void(WINAPI*)();
+  for (const FarewellCall& call : Farewells()) {
+    if (!SameName(call.library, loaded.name)) continue;
+    if (FARPROC address = GetProcAddress(loaded.handle.get(), call.function.c_str()))
+      reinterpret_cast<Farewell>(reinterpret_cast<void*>(address))();
+  }
+}
+
+}  // namespace
+
 void UnloadLibrariesLoadedByName() {
   auto& libraries = Loaded();
-  while (!libraries.empty()) libraries.pop_back();
+  while (!libraries.empty()) {
+    SayFarewell(libraries.back());
+    libraries.pop_back();
+  }
+  Farewells().clear();
   Notify("libraries-unloaded");
 }
 

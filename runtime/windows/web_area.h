@@ -16,6 +16,10 @@ struct ControlDescription;
 // `failure`. Whatever it holds is released when the child is destroyed.
 HWND CreateWebArea(HWND parent, const ControlDescription& control, int id, std::string& failure);
 
+// Tells the engine in each browser control of `window` that the window has
+// moved or its frame changed.
+void TellWebAreasOfMove(HWND window);
+
 // How long the engine may take to answer before its silence counts as a
 // failure: a start on a slow machine takes seconds, never this long.
 inline constexpr unsigned kEngineAnswerBoundMs = 30000;

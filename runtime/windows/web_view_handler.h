@@ -43,6 +43,9 @@ using ScriptAddedHandler =
 using NewWindowHandler =
     WebViewHandler<ICoreWebView2NewWindowRequestedEventHandler, &IID_ICoreWebView2NewWindowRequestedEventHandler,
                    ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
+using NavigationCompletedHandler =
+    WebViewHandler<ICoreWebView2NavigationCompletedEventHandler, &IID_ICoreWebView2NavigationCompletedEventHandler,
+                   ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
 using ProcessFailedHandler =
     WebViewHandler<ICoreWebView2ProcessFailedEventHandler, &IID_ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
                    ICoreWebView2ProcessFailedEventArgs*>;

@@ -64,6 +64,8 @@ bool WebViewHost::Start(CreateEnvironmentFunction create) {
 void WebViewHost::Fail(HRESULT result) {
   // No runtime on the machine: the loader finds no engine to start.
   failure_ = result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ? MissingRuntimeMessage() : EngineFailureMessage(result);
+  // A failed recovery: the panel says why in the page's place.
+  InvalidateRect(panel_, nullptr, TRUE);
 }
 
 HRESULT WebViewHost::OnEnvironment(HRESULT result, ICoreWebView2Environment* environment) {
@@ -124,6 +126,7 @@ void WebViewHost::SetUp() {
   ServeFlashPlayer();
   WatchNewWindows();
   WatchProcessFailures();
+  WatchNavigations();
   if (!start_address_.empty()) view_->Navigate(start_address_.c_str());
 }
 
@@ -149,9 +152,14 @@ void WebViewHost::WatchNewWindows() {
 }
 
 // A page that asks for a new window gets the system's browser instead, for
-// web addresses only; the engine opens no window of its own.
+// web addresses only, and only when the player's click or key asked for it:
+// the engine's own pop-up blocker is off, and an advertisement's script on a
+// plain-HTTP page could otherwise open browser windows without end. The
+// engine opens no window of its own either way.
 HRESULT WebViewHost::OnNewWindow(ICoreWebView2NewWindowRequestedEventArgs* args) {
   args->put_Handled(TRUE);
+  BOOL user_initiated = FALSE;
+  if (FAILED(args->get_IsUserInitiated(&user_initiated)) || !user_initiated) return S_OK;
   wchar_t* uri = nullptr;
   if (FAILED(args->get_Uri(&uri)) || uri == nullptr) return S_OK;
   const TaskText owned(uri);
@@ -188,6 +196,21 @@ HRESULT WebViewHost::OnProcessFailed(ICoreWebView2ProcessFailedEventArgs* args) 
   return S_OK;
 }
 
+// A page that loaded well gives back the recoveries: a crash hours later is
+// recovered from as the first one was.
+void WebViewHost::WatchNavigations() {
+  std::weak_ptr<WebViewHost> self = weak_from_this();
+  auto handler = MakeComObject<NavigationCompletedHandler>(
+      [self](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
+        const auto host = self.lock();
+        BOOL success = FALSE;
+        if (host && args != nullptr && SUCCEEDED(args->get_IsSuccess(&success)) && success) host->recoveries_ = 0;
+        return S_OK;
+      });
+  EventRegistrationToken token{};
+  view_->add_NavigationCompleted(handler.Get(), &token);
+}
+
 // The engine's own process is gone, and its controller with it: a new
 // environment and controller, told of later, as at the start.
 void WebViewHost::Recreate() {
@@ -200,6 +223,10 @@ void WebViewHost::Recreate() {
 
 void WebViewHost::Resize(const RECT& bounds) {
   if (controller_) controller_->put_Bounds(bounds);
+}
+
+void WebViewHost::ParentMoved() {
+  if (controller_) controller_->NotifyParentWindowPositionChanged();
 }
 
 void WebViewHost::Focus() {

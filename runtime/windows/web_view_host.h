@@ -24,9 +24,14 @@ class WebViewHost : public std::enable_shared_from_this<WebViewHost> {
   // The controller exists and the page is loading.
   bool Ready() const { return static_cast<bool>(controller_); }
   // Why the engine could not be made; empty while it is on its way or made.
+  // After a failed recovery the panel shows it in the page's place.
   const std::string& Failure() const { return failure_; }
 
   void Resize(const RECT& bounds);
+  // The window holding the panel has moved, or its frame changed: the
+  // engine places its own pop-ups (drop-down lists, the input method's
+  // candidates) and its accessibility tree from there.
+  void ParentMoved();
   void Focus();
   // Lets go of the engine; nothing of it calls back after this.
   void Close();
@@ -38,6 +43,7 @@ class WebViewHost : public std::enable_shared_from_this<WebViewHost> {
   void ServeFlashPlayer();
   void WatchNewWindows();
   void WatchProcessFailures();
+  void WatchNavigations();
   HRESULT OnNewWindow(ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT OnProcessFailed(ICoreWebView2ProcessFailedEventArgs* args);
   void Recreate();
@@ -50,7 +56,7 @@ class WebViewHost : public std::enable_shared_from_this<WebViewHost> {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
   std::string failure_;
-  int recoveries_ = 0;
+  int recoveries_ = 0;  // since the last page that loaded well
   int generation_ = 0;  // a controller asked for before a recreation is not taken
   bool closed_ = false;
 };

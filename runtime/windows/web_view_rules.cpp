@@ -13,7 +13,6 @@ constexpr std::wstring_view kDataFolderName = L"qingzhuan";
 // The engine's failure kinds (COREWEBVIEW2_PROCESS_FAILED_KIND).
 constexpr int kBrowserProcessExited = 0;
 constexpr int kRenderProcessExited = 1;
-constexpr int kRenderProcessUnresponsive = 2;
 
 }  // namespace
 
@@ -35,11 +34,10 @@ Recovery RecoveryFor(int kind, int recoveries_so_far) {
     case kBrowserProcessExited:
       return Recovery::Recreate;
     case kRenderProcessExited:
-    case kRenderProcessUnresponsive:
       return Recovery::Reload;
     default:
-      // A frame's, the GPU's or a helper's process: the engine starts it
-      // again itself, and the page goes on.
+      // An unresponsive page, which may yet answer; a frame's, the GPU's or a
+      // helper's process, which the engine starts again itself.
       return Recovery::None;
   }
 }

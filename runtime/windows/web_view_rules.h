@@ -26,9 +26,12 @@ enum class Recovery {
 };
 
 // `kind` is the engine's failure kind; `recoveries_so_far` counts the
-// recoveries made before. Only the first failure of the page or the engine is
-// recovered from, so a page that keeps crashing ends on the engine's failure
-// page instead of in a loop.
+// recoveries made since the last page that loaded well. Only a process that
+// has really gone is recovered from, once: a page that keeps crashing before
+// it loads ends on the engine's failure page instead of in a loop. A page
+// that is only busy (the engine calls it unresponsive every few seconds while
+// a large game loads on a slow machine) is never reloaded: that would throw
+// away the player's session.
 Recovery RecoveryFor(int kind, int recoveries_so_far);
 
 // The runtime's error box texts.

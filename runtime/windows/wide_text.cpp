@@ -40,11 +40,17 @@ std::string Utf8FromWide(std::wstring_view wide) {
   return utf8;
 }
 
-std::wstring WidePath(std::string_view utf8_path) {
+std::wstring WideNativePath(std::string_view utf8_path) {
   std::wstring path = WideFromUtf8(utf8_path);
   std::replace(path.begin(), path.end(), L'/', L'\\');
+  return path;
+}
+
+std::wstring LongPathForm(std::wstring path) {
   if (path.size() > kClassicPathLimit && IsAbsoluteDrivePath(path)) path.insert(0, L"\\\\?\\");
   return path;
 }
+
+std::wstring WidePath(std::string_view utf8_path) { return LongPathForm(WideNativePath(utf8_path)); }
 
 }  // namespace rt

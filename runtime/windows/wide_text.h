@@ -21,4 +21,10 @@ std::string Utf8FromWide(std::wstring_view wide);
 // folders work too.
 std::wstring WidePath(std::string_view utf8_path);
 
+// The same in two steps, for a caller that makes further paths from one (a
+// longer name beside it): the path with '\' only, and the form a path takes
+// when it is handed to a file function, decided on that path's own length.
+std::wstring WideNativePath(std::string_view utf8_path);
+std::wstring LongPathForm(std::wstring path);
+
 }  // namespace rt

@@ -119,6 +119,12 @@ void RegisterExitRoutine(Routine routine) { The().lifecycle.RegisterExitRoutine(
 
 void LoadWindow(const WindowDescription& description) {
   HWND window = BuildWindow(description);
+  if (window == nullptr) {
+    // Closed before it was ever shown: a close as the player's, ending with
+    // code 0 once the loop finds no window.
+    Notify("closed-while-created");
+    return;
+  }
   AddOpenWindow(window);
   Notify("created");
   if (description.on_created != nullptr && The().lifecycle.EventsEnabled()) description.on_created();

@@ -14,6 +14,7 @@
 #include "runtime/windows/dpi_scale.h"
 #include "runtime/windows/open_windows.h"
 #include "runtime/windows/out_of_memory.h"
+#include "runtime/windows/web_area.h"
 #include "runtime/windows/wide_text.h"
 
 namespace rt {
@@ -77,6 +78,12 @@ void AllowTheDescribedSize(HWND window, MINMAXINFO& limits) {
   limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, state->outer.cy);
 }
 
+// A move, or a new frame (the skin kit's), shifts the client area on the
+// screen.
+bool MovedOrReframed(const WINDOWPOS& position) {
+  return (position.flags & SWP_NOMOVE) == 0 || (position.flags & SWP_FRAMECHANGED) != 0;
+}
+
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_GETMINMAXINFO:
@@ -90,6 +97,9 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ACTIVATE:
       if (KeepFocusAcrossActivation(window, wparam)) return 0;
+      break;
+    case WM_WINDOWPOSCHANGED:
+      if (MovedOrReframed(*reinterpret_cast<const WINDOWPOS*>(lparam))) TellWebAreasOfMove(window);
       break;
     case WM_DESTROY:
       OpenWindowDestroyed(window);
@@ -200,6 +210,7 @@ void AddControls(HWND window, const WindowDescription& description) {
   for (const ControlDescription& control : description.controls) {
     std::string failure;
     HWND child = CreateControl(window, control, id++, failure);
+    if (!IsWindow(window)) return;  // closed from outside while a control was made
     if (child == nullptr) {
       DestroyWindow(window);
       FatalError(failure.empty() ? "无法创建控件“" + std::string(control.name) + "”。" : failure);
@@ -223,7 +234,7 @@ HWND BuildWindow(const WindowDescription& described) {
   SetLayoutDpi(window, dpi);
   TakeTheDescribedSize(window, description);
   AddControls(window, description);
-  return window;
+  return IsWindow(window) ? window : nullptr;
 }
 
 bool IsDescribedWindow(HWND window) {

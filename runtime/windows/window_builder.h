@@ -10,7 +10,9 @@ namespace rt {
 struct WindowDescription;
 
 // The window, unowned, centred on the screen, its layout scaled to the
-// system's DPI; a window or control that cannot be created is fatal.
+// system's DPI; a window or control that cannot be created is fatal. Null
+// when the window was closed from outside before its controls were all made
+// (while the web view's engine was awaited).
 HWND BuildWindow(const WindowDescription& description);
 
 // Whether `window` is a top-level window built from a description.

@@ -20,17 +20,31 @@ class BrowserTest(unittest.TestCase):
         self.addCleanup(program.cleanup)
         return site, program
 
-    def test_a_new_window_opens_in_the_desktop_browser(self):
+    def test_only_a_click_opens_a_new_window_in_the_desktop_browser(self):
+        """The page opens a window by script as it loads (as an advertisement
+        does), and only then offers a link over the whole page: the desktop's
+        browser gets the clicked link alone."""
+        clicked, scripted = "http://games.example/help?x=1", "http://ads.example/pop"
         _, program = self.start_with_page(
-            b"<a id=a href='http://games.example/help?x=1' target=_blank>help</a>"
-            b"<script>onload=()=>document.getElementById('a').click()</script>")
+            b"<script>onload=()=>{window.open('" + scripted.encode() + b"');"
+            b"document.body.innerHTML=\"<a href='" + clicked.encode() + b"' target=_blank "
+            b"style='position:fixed;inset:0'>help</a>\"}</script>")
         record = os.path.join(program.scratch, "opened")
-        program.stub("xdg-open", f'printf "%s" "$1" > "{record}"\n')
+        program.stub("xdg-open", f'printf "%s\\n" "$1" >> "{record}"\n')
         program.start()
-        self.assertIsNotNone(h.find_window(process=program.process))
-        self.assertTrue(h.wait_until(lambda: os.path.exists(record), 10), "nothing was handed to the desktop")
+        window = h.find_window(process=program.process)
+        self.assertIsNotNone(window)
+        x, y, width, height = h.window_geometry(window)
+
+        def click_until_opened():
+            # The link is there only once the page has loaded and run its script.
+            h.xdotool("mousemove", x + width // 2, y + height // 3, "click", 1)
+            return h.wait_until(lambda: os.path.exists(record), 1)
+        self.assertTrue(h.wait_until(click_until_opened, 20, 0), "nothing was handed to the desktop")
+        time.sleep(1)  # a scripted window would have been handed over by now too
         with open(record) as f:
-            self.assertEqual(f.read(), "http://games.example/help?x=1")
+            opened = f.read().splitlines()
+        self.assertTrue(opened and all(address == clicked for address in opened), opened)
         ids = h.xdotool("search", "--onlyvisible", "--pid", program.process.pid, check=False).split()
         self.assertEqual(len(ids), 1, "the page opened a window of the program's own")
 

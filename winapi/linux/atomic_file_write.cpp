@@ -105,3 +105,5 @@ NewFileOutcome WriteNewFileAtomically(const std::string& path, std::span<const u
   if (outcome == NewFileOutcome::Written) SyncDirectory(path);
   return outcome;
 }
+
+void RemoveStrandedTemporaries(const std::string&) {}

@@ -7,6 +7,7 @@ controls, its message box, and the whole window beside the Linux program's
 with the same skin."""
 import collections
 import os
+import tempfile
 import threading
 import time
 import unittest
@@ -40,13 +41,44 @@ CHINESE_FOLDER = "安装 目录/青砖 夜航 1"
 CODE_PAGES = (("chinese", "zh_CN.UTF-8"), ("western", "en_US.UTF-8"), ("japanese", "ja_JP.UTF-8"))
 
 
+def folder_of_length(length):
+    """A program folder whose Windows path is `length` characters long."""
+    root = h.windows_path(os.path.join(tempfile.gettempdir(), "qz-win-e2e-" + "x" * 8))  # mkdtemp's form
+    left = length - len(root) - 1
+    parts = []
+    while left > 0:
+        part = min(left, 100)
+        if left - part == 1:  # no part of one character after its separator
+            part -= 2
+        parts.append("d" * part)
+        left -= part + 1
+    return "/".join(parts)
+
+
+# A crash between the write and the rename leaves a temporary file beside the
+# kit, named after the dead writer's process.
+STRAY_TEMPORARY = "." + h.KIT_NAME + ".4000000000-81234-0.tmp"
+
+
 @h.cases([("fresh_folder", {"folder": "bin"})] + [
     (f"chinese_folder_with_spaces_{name}_code_page", {"folder": CHINESE_FOLDER, "locale": locale})
-    for name, locale in CODE_PAGES])
+    for name, locale in CODE_PAGES] + [
+    # The kit's path within the classic limit, its temporary name past it.
+    ("deep_folder_224", {"length": 224}),
+    ("deep_folder_235", {"length": 235}),
+    ("stray_temporary_removed", {"folder": "bin", "stray": STRAY_TEMPORARY}),
+])
 class WrittenTest(h.WineTest):
     def check(self, case):
         site = self.site(h.update_routes())
-        program = self.program(folder=case["folder"], locale=case.get("locale", "zh_CN.UTF-8"))
+        if "length" in case:
+            program = self.program(folder=folder_of_length(case["length"]))
+            self.assertEqual(len(h.windows_path(program.dir)), case["length"])
+        else:
+            program = self.program(folder=case["folder"], locale=case.get("locale", "zh_CN.UTF-8"))
+        if "stray" in case:
+            with open(os.path.join(program.dir, case["stray"]), "wb") as f:
+                f.write(b"half a kit")
         self.start_until_window(program)
         with open(program.kit, "rb") as f:
             self.assertEqual(f.read(), built_kit(), "the kit was not written whole")

@@ -16,11 +16,14 @@ GAME_PAGE = f"http://{PORTAL_HOST}/flash/100897.htm"
 WEB_AREA = [0, 0, 1064, 632]
 STANDIN_COLOUR = (255, 0, 255)
 PLAYER_HOST = "ruffle.qingzhuan.example"
-RENDER_PROCESS_EXITED, BROWSER_PROCESS_EXITED = 1, 0
+ACCESS_ALLOW = 1  # COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND_ALLOW
+RENDER_PROCESS_EXITED, BROWSER_PROCESS_EXITED, RENDER_PROCESS_UNRESPONSIVE = 1, 0, 2
 MISSING_RUNTIME_TEXT = ("找不到 Microsoft Edge WebView2 运行时，无法显示游戏页面。\n"
                         "请从微软官网下载并安装“WebView2 运行时”（Evergreen 版），然后重新打开本程序：\n"
                         "https://go.microsoft.com/fwlink/p/?LinkId=2124703")
 SILENT_ENGINE_TEXT = "无法创建网页控件：WebView2 运行时没有响应。"
+ACCESS_DENIED = "80070005"
+ENGINE_FAILURE_TEXT = f"无法创建网页控件（WebView2 错误 0x{ACCESS_DENIED}）。"
 ENGINE_ANSWER_BOUND_S = 30
 
 
@@ -49,22 +52,28 @@ class EngineTest(h.WineTest):
         self.assertTrue(h.wait_until(check, timeout, 0.1), f"the engine was not asked as expected: {seen}")
         return seen
 
+    def program_noting_first_request(self, **options):
+        """A program, and the list that gets what it had asked of the engine
+        when its creation event made the first update request."""
+        noted = []
+
+        def first_file(handler):
+            if not noted:
+                noted.append(program.engine_log())
+            return h.Response(b"http://127.0.0.1/download.htm")
+        self.site({"/yz/zxb.txt": first_file, "/yz/0113.txt": h.Response(b"1")})
+        program = self.program(**options)
+        return program, noted
+
 
 class SettingsTest(EngineTest):
     """Everything the program asks of the engine while the window is made,
     all before the creation event (whose first step the update site sees)."""
 
     def test_everything_is_asked_before_the_creation_event(self):
-        at_first_request = []
-
-        def first_file(handler):
-            if not at_first_request:
-                at_first_request.append(program.engine_log())
-            return h.Response(b"http://127.0.0.1/download.htm")
-        self.site({"/yz/zxb.txt": first_file, "/yz/0113.txt": h.Response(b"1")})
         # An engine that takes its time: a program that did not wait for it
         # would run its creation event first.
-        program = self.program(engine_delay_ms=1500)
+        program, at_first_request = self.program_noting_first_request(engine_delay_ms=1500)
         put_flash_player(program)
         self.start_until_window(program)
         self.assertTrue(at_first_request, "no update request was made")
@@ -88,7 +97,7 @@ class SettingsTest(EngineTest):
         self.assertLess(names.index("resource_filter"), names.index("navigate"), "the player was served after navigating")
         self.assertLess(names.index("script"), names.index("navigate"), "the scripts came after navigating")
         self.assertEqual(sorted(e["name"] for e in events(log, "add_handler")),
-                         ["NewWindowRequested", "ProcessFailed", "WebResourceRequested"])
+                         ["NavigationCompleted", "NewWindowRequested", "ProcessFailed", "WebResourceRequested"])
 
     def assert_environment(self, environments):
         self.assertEqual(len(environments), 1, environments)
@@ -164,29 +173,31 @@ class CloseTest(EngineTest):
 
 
 @h.cases([
-    ("http", ("http://127.0.0.1/news.htm", b"http://127.0.0.1/news.htm")),
-    ("https_with_chinese", ("https://example.com/游戏?a=1", b"https://example.com/%E6%B8%B8%E6%88%8F?a=1")),
-    ("javascript", ("javascript:alert(1)", None)),
-    ("file", ("file:///C:/windows/system32/notepad.exe", None)),
-    ("about_blank", ("about:blank", None)),
+    ("http", ("new-window", "http://127.0.0.1/news.htm", b"http://127.0.0.1/news.htm")),
+    ("https_with_chinese", ("new-window", "https://example.com/游戏?a=1", b"https://example.com/%E6%B8%B8%E6%88%8F?a=1")),
+    ("javascript", ("new-window", "javascript:alert(1)", None)),
+    ("file", ("new-window", "file:///C:/windows/system32/notepad.exe", None)),
+    ("about_blank", ("new-window", "about:blank", None)),
+    ("no_click_http", ("scripted-window", "http://127.0.0.1/ad.htm", None)),
+    ("no_click_https", ("scripted-window", "https://example.com/ad", None)),
 ])
 class NewWindowTest(EngineTest):
     """A page's new window: never a window of the engine's own; the system's
-    browser gets web addresses, and nothing else."""
+    browser gets web addresses a click asked for, and nothing else."""
 
     def check(self, case):
-        uri, opened = case
+        verb, uri, opened = case
         self.site(h.update_routes())
         program = self.program()
         self.start_until_window(program)
-        self.assertTrue(program.trigger_engine(f"new-window {uri}"), "the stand-in never read the request")
+        self.assertTrue(program.trigger_engine(f"{verb} {uri}"), "the stand-in never read the request")
         log = self.wait_for_log(program, lambda log: events(log, "new_window"))
         self.assertTrue(events(log, "new_window")[0]["handled"], "the engine was left to open a window of its own")
         program.browser_done()
         if opened is None:
             time.sleep(1)
             self.assertTrue(program.browser_done())
-            self.assertIsNone(program.opened(), "a non-web address was handed to the desktop")
+            self.assertIsNone(program.opened(), "the address was handed to the desktop")
         else:
             self.assertTrue(h.wait_until(lambda: program.opened() is not None, 20), "the desktop was asked nothing")
             self.assertEqual(program.opened(), opened)
@@ -224,6 +235,83 @@ class CrashTest(EngineTest):
         self.assertEqual(len(events(log, "navigate")), 1 if kind == RENDER_PROCESS_EXITED else 2, log)
         self.assertTrue(program.running())
         self.assertIsNotNone(program.main_window(timeout=5))
+
+
+class RecoveryTest(EngineTest):
+    def test_a_busy_page_is_never_reloaded_and_the_budget_stays_for_a_real_crash(self):
+        self.site(h.update_routes())
+        program = self.program()
+        self.start_until_window(program)
+        unresponsive = f"process-failed {RENDER_PROCESS_UNRESPONSIVE}"
+        self.assertTrue(program.trigger_engine(unresponsive, unresponsive, unresponsive))
+        self.wait_for_log(program, lambda log: len(events(log, "process_failed")) == 3)
+        self.assertTrue(program.trigger_engine(f"process-failed {BROWSER_PROCESS_EXITED}"))
+        log = self.wait_for_log(program, lambda log: len(events(log, "navigate")) == 2)
+        self.assertEqual(events(log, "reload"), [], "a busy page was reloaded")
+        self.assertEqual(len(events(log, "create_environment")), 2, "the engine's crash was not recovered from")
+
+    def test_a_page_that_loaded_well_gives_the_recovery_back(self):
+        self.site(h.update_routes())
+        program = self.program()
+        self.start_until_window(program)
+        crash = f"process-failed {RENDER_PROCESS_EXITED}"
+        self.assertTrue(program.trigger_engine(crash))
+        self.wait_for_log(program, lambda log: len(events(log, "reload")) == 1)
+        self.assertTrue(program.trigger_engine("navigation-completed 0", crash))
+        self.wait_for_log(program, lambda log: len(events(log, "process_failed")) == 2)
+        self.assertTrue(program.trigger_engine("navigation-completed 1", crash))
+        log = self.wait_for_log(program, lambda log: len(events(log, "reload")) == 2)
+        self.assertEqual(len(events(log, "process_failed")), 3, log)
+
+    def test_an_engine_that_cannot_be_made_again_says_so_in_the_pages_place(self):
+        self.site(h.update_routes())
+        program = self.program(engine="environment-fails")
+        program.session.env.update(QZ_WEBVIEW2_STANDIN_FAIL_FROM="2", QZ_WEBVIEW2_STANDIN_FAIL_HRESULT=ACCESS_DENIED)
+        window = self.start_until_window(program)
+        x, y, width, _ = window["client"]
+        self.assertTrue(program.trigger_engine(f"process-failed {BROWSER_PROCESS_EXITED}"))
+        self.wait_for_log(program, lambda log: events(log, "creation_failed"))
+        seen = {}
+
+        def says_why():
+            # The text, dark on the panel, across the top of the page's place.
+            shot = h.linux.Screenshot()
+            row = [shot.pixel(x + column, y + line) for line in range(14, 40) for column in range(0, width, 2)]
+            seen.update(magenta=row.count(STANDIN_COLOUR), dark=sum(1 for p in row if max(p) < 100))
+            return seen["magenta"] == 0 and seen["dark"] > 20
+        self.assertTrue(h.wait_until(says_why, 10, 0.3), f"the page's place does not say why: {seen}")
+        self.assertTrue(program.running())
+        self.assertIsNotNone(program.main_window(timeout=5))
+
+
+class MoveTest(EngineTest):
+    """The engine places its pop-ups (drop-down lists, the input method's
+    candidates) from where it was last told the window is."""
+
+    def test_the_engine_is_told_when_the_kit_changes_the_frame(self):
+        # The skin goes on in the creation event, before the update request;
+        # the window has not moved by then.
+        program, at_first_request = self.program_noting_first_request()
+        self.start_until_window(program)
+        self.assertTrue(at_first_request, "no update request was made")
+        self.assertTrue(events(at_first_request[0], "parent_moved"), at_first_request[0])
+
+    def test_the_engine_is_told_when_the_window_moves(self):
+        self.site(h.update_routes())
+        program = self.program()
+        window = self.start_until_window(program)
+        before = len(events(program.engine_log(), "parent_moved"))
+        x, y = window["rect"][:2]
+        # Dragged by the title bar, as a player moves it.
+        h.xdotool("mousemove", x + 300, y + 15)
+        h.xdotool("mousedown", 1)
+        for step in range(1, 5):
+            h.xdotool("mousemove", x + 300 + 20 * step, y + 15 + 10 * step)
+            time.sleep(0.1)
+        h.xdotool("mouseup", 1)
+        self.assertTrue(h.wait_until(lambda: program.main_window(timeout=5)["rect"][:2] != [x, y], 5),
+                        "the window did not move")
+        self.wait_for_log(program, lambda log: len(events(log, "parent_moved")) > before)
 
 
 class FatalEngineTest(h.WineTest):
@@ -283,6 +371,36 @@ class ChineseFolderEngineTest(h.WineTest):
         path = h.windows_path(os.path.join(program.dir, h.LOADER_NAME))
         FatalEngineTest.end_fatally(self, program, f"找不到程序文件“{path}”，无法显示游戏页面。\n请重新安装青砖夜航修改器。")
         self.assertEqual(os.listdir(program.dir), [h.EXE_NAME])
+
+
+@h.cases([
+    ("environment", "environment-fails"),
+    ("controller", "controller-fails"),
+])
+class LateFailureTest(h.WineTest):
+    """The engine takes the request, then answers it with a failure: the
+    error box comes at once, not at the end of the bound."""
+
+    def check(self, mode):
+        program = self.program(engine=mode)
+        program.session.env.update(QZ_WEBVIEW2_STANDIN_FAIL_HRESULT=ACCESS_DENIED)
+        shown_after = FatalEngineTest.end_fatally(self, program, ENGINE_FAILURE_TEXT)
+        # A program that waited out its bound would show the box after it.
+        self.assertLess(shown_after, ENGINE_ANSWER_BOUND_S - 5)
+
+
+class CloseWhileAwaitedTest(EngineTest):
+    def test_a_close_while_the_engine_is_awaited_ends_as_a_close(self):
+        """A polite end of the task (WM_CLOSE to the still invisible window)
+        while the engine has not answered: the program ends with 0 at once,
+        without its error box."""
+        site = self.site(h.update_routes())
+        program = self.program(engine="never")
+        program.start()
+        self.wait_for_log(program, lambda log: events(log, "create_environment"), timeout=60)
+        program.session.wine("wine", "taskkill", "/im", h.EXE_NAME, timeout=60, check=False)
+        self.assertEqual(program.wait(ENGINE_ANSWER_BOUND_S - 10), 0, program.describe())
+        self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], [], "the creation event ran")
 
 
 if __name__ == "__main__":

@@ -82,11 +82,11 @@ class WinProgram:
     the string "folder". `loader` is the web view's loader put beside the
     program: the stand-in by default, another file's path, or None for none;
     `engine` sets the stand-in's behaviour ("normal", "never",
-    "no-runtime") and `engine_delay_ms` how long it takes to hand over its
-    controller. `screen` sets the player's display: "dpi" (the LogPixels a
-    player picks as the display scale: 120 for 125 %, 144 for 150 %) and
-    "work_area" (x, y, width, height: what a taskbar leaves free, as a
-    desktop announces it to X)."""
+    "no-runtime", "environment-fails", "controller-fails") and
+    `engine_delay_ms` how long it takes to hand over its controller. `screen`
+    sets the player's display: "dpi" (the LogPixels a player picks as the
+    display scale: 120 for 125 %, 144 for 150 %) and "work_area" (x, y, width,
+    height: what a taskbar leaves free, as a desktop announces it to X)."""
 
     def __init__(self, locale="zh_CN.UTF-8", folder="bin", read_only=False, kit=None, loader=STANDIN_LOADER,
                  engine="normal", engine_delay_ms=0, screen=None):
@@ -150,7 +150,8 @@ class WinProgram:
 
     def trigger_engine(self, *lines):
         """Has the stand-in engine raise events ("new-window ADDRESS",
-        "process-failed KIND"); it reads the file within a tenth of a second
+        "scripted-window ADDRESS", "process-failed KIND",
+        "navigation-completed 1|0"); it reads the file within a tenth of a second
         and removes it."""
         partial = self.trigger_path + ".new"
         with open(partial, "w", encoding="utf-8") as f:

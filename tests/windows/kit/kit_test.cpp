@@ -89,7 +89,20 @@ class KitOnWindow : public testing::Test {
     attach_ = reinterpret_cast<AttachFunction>(reinterpret_cast<void*>(GetProcAddress(kit_, "SkinH_AttachRes")));
     ASSERT_NE(attach_, nullptr);
   }
+  // As the program unloads it: the shutdown call first, then FreeLibrary.
   void Unload() {
+    if (kit_ != nullptr) Shutdown();
+    UnloadWithoutShutdown();
+  }
+  void Shutdown() {
+    using ShutdownFunction = void(WINAPI*)();
+    const auto shutdown =
+        reinterpret_cast<ShutdownFunction>(reinterpret_cast<void*>(GetProcAddress(kit_, "SkinKitShutdown")));
+    ASSERT_NE(shutdown, nullptr);
+    shutdown();
+    PumpMessages();
+  }
+  void UnloadWithoutShutdown() {
     if (kit_ != nullptr) FreeLibrary(kit_);
     kit_ = nullptr;
     PumpMessages();
@@ -466,6 +479,37 @@ TEST_F(KitOnWindow, WindowMenuOffersMoveAndCloseOnlyAndIsTheSystemsAgainAfterUnl
   for (UINT gone : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) EXPECT_FALSE(MenuHas(menu, gone)) << gone;
   Unload();
   EXPECT_TRUE(MenuHas(GetSystemMenu(row_.window, FALSE), SC_MINIMIZE));
+}
+
+// The shutdown call does the frame's work (menu, frame, repaint) while the
+// kit is still loaded, on the caller's thread.
+TEST_F(KitOnWindow, TheShutdownCallGivesThePlainLookAndMenuBackBeforeTheUnload) {
+  const COLORREF plain = LabelBackground();
+  ASSERT_EQ(Attach(skin4_), 1);
+  ASSERT_FALSE(MenuHas(GetSystemMenu(row_.window, FALSE), SC_MINIMIZE));
+  Shutdown();
+  EXPECT_TRUE(MenuHas(GetSystemMenu(row_.window, FALSE), SC_MINIMIZE));
+  EXPECT_PRED2(Near, LabelBackground(), plain);
+}
+
+// A program that unloads the kit without the shutdown call: under the loader
+// lock the kit only takes off what would call into it once it is gone (its
+// hook, its subclasses); the window menu, which the frame's work would give
+// back, stays as it was. The window goes on working.
+TEST_F(KitOnWindow, UnloadingWithoutTheShutdownCallOnlyLetsGoOfTheWindows) {
+  ASSERT_EQ(Attach(skin4_), 1);
+  UnloadWithoutShutdown();
+  EXPECT_FALSE(MenuHas(GetSystemMenu(row_.window, FALSE), SC_MINIMIZE)) << "frame work done under the loader lock";
+  RECT outer{};
+  GetWindowRect(row_.window, &outer);
+  SendMessageW(row_.window, WM_NCMOUSEMOVE, HTCLOSE, MAKELPARAM(outer.right - 17, outer.top + 16));
+  RedrawWindow(row_.window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+  SendMessageW(row_.check_box, BM_SETCHECK, BST_UNCHECKED, 0);
+  HWND later = CreateWindowExW(0, L"BUTTON", L"later", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, row_.window, nullptr,
+                               nullptr, nullptr);
+  PumpMessages();
+  EXPECT_NE(later, nullptr);
+  EXPECT_TRUE(IsWindow(row_.window));
 }
 
 TEST_F(KitOnWindow, MessageBoxMadeAfterTheSkinWearsItsFrame) {

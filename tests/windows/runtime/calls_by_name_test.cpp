@@ -101,6 +101,22 @@ TEST_F(CallsByName, UnloadingFreesWhatWasLoaded) {
   EXPECT_EQ(GetModuleHandleW(kit.c_str()), nullptr);
 }
 
+// The kit's shutdown is called before it is unloaded; a function a library
+// lacks is simply not called.
+TEST_F(CallsByName, TheFunctionAskedForIsCalledBeforeTheUnloadIfTheLibraryHasIt) {
+  Plant(Here(), L"SkinH_EL.dll");
+  SetEnvironmentVariableW(L"QZ_STAND_IN_SHUT_DOWN", nullptr);
+  rt::FunctionByName("SkinH_EL.dll", "SkinH_AttachRes");
+  rt::CallBeforeUnloading("skinh_el.DLL", "SkinKitShutdown");
+  rt::CallBeforeUnloading("SkinH_EL.dll", "SkinH_Detach");
+  rt::CallBeforeUnloading("never-loaded.dll", "SkinKitShutdown");
+  EXPECT_EQ(GetEnvironmentVariableW(L"QZ_STAND_IN_SHUT_DOWN", nullptr, 0), 0u) << "called before the unload";
+  rt::UnloadLibrariesLoadedByName();
+  wchar_t mark[4] = {};
+  EXPECT_EQ(GetEnvironmentVariableW(L"QZ_STAND_IN_SHUT_DOWN", mark, 4), 1u);
+  EXPECT_EQ(GetModuleHandleW((Here() + L"\\SkinH_EL.dll").c_str()), nullptr);
+}
+
 // Loading only ever looks beside the executable: a kit in the current
 // directory is not found, and that is fatal.
 [[noreturn]] void LoadTheKitWithOneOnlyInTheCurrentDirectory(const std::wstring& current) {

@@ -43,7 +43,7 @@ TEST(AddressForSystemBrowser, PassesWebAddressesOnlyAsUtf8) {
   }
 }
 
-TEST(RecoveryFor, RecoversOnceFromThePageOrTheEngineAndNeverFromTheRest) {
+TEST(RecoveryFor, RecoversOnceFromAGoneProcessAndNeverFromABusyPage) {
   using rt::Recovery;
   struct Case {
     int kind;
@@ -53,7 +53,7 @@ TEST(RecoveryFor, RecoversOnceFromThePageOrTheEngineAndNeverFromTheRest) {
   const Case cases[] = {
       {0, 0, Recovery::Recreate},  // the browser process
       {1, 0, Recovery::Reload},    // the page's render process exited
-      {2, 0, Recovery::Reload},    // ... or hangs
+      {2, 0, Recovery::None},      // a busy page: reloading it loses the session
       {3, 0, Recovery::None},      // a frame's render process
       {4, 0, Recovery::None},      // a helper
       {6, 0, Recovery::None},      // the GPU

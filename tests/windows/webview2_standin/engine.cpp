@@ -105,6 +105,13 @@ struct NewWindowArgs {
   LONG references = 1;
   std::wstring uri;
   BOOL handled = FALSE;
+  BOOL user_initiated = TRUE;
+};
+
+struct NavigationArgs {
+  ICoreWebView2NavigationCompletedEventArgs face;
+  LONG references = 1;
+  BOOL success = TRUE;
 };
 
 struct FailedArgs {
@@ -118,6 +125,7 @@ struct View {
   LONG references = 1;
   std::vector<ICoreWebView2NewWindowRequestedEventHandler*> new_window_handlers;
   std::vector<ICoreWebView2ProcessFailedEventHandler*> failure_handlers;
+  std::vector<ICoreWebView2NavigationCompletedEventHandler*> navigation_handlers;
   HWND area = nullptr;
 };
 
@@ -235,8 +243,25 @@ ICoreWebView2NewWindowRequestedEventArgsVtbl* NewWindowArgsTable() {
       *handled = SelfOf<NewWindowArgs>(self)->handled;
       return S_OK;
     };
-    t.get_IsUserInitiated = [](ICoreWebView2NewWindowRequestedEventArgs*, BOOL* user) {
-      *user = TRUE;
+    t.get_IsUserInitiated = [](ICoreWebView2NewWindowRequestedEventArgs* self, BOOL* user) {
+      *user = SelfOf<NewWindowArgs>(self)->user_initiated;
+      return S_OK;
+    };
+    return t;
+  }();
+  return &table;
+}
+
+ICoreWebView2NavigationCompletedEventArgsVtbl* NavigationArgsTable() {
+  static ICoreWebView2NavigationCompletedEventArgsVtbl table = [] {
+    ICoreWebView2NavigationCompletedEventArgsVtbl t;
+    FillNotImplemented(t);
+    SetUnknown<ICoreWebView2NavigationCompletedEventArgsVtbl, NavigationArgs>(t);
+    t.QueryInterface = [](ICoreWebView2NavigationCompletedEventArgs* self, REFIID iid, void** object) {
+      return AnswerQuery<NavigationArgs>(self, iid, object, {&IID_ICoreWebView2NavigationCompletedEventArgs});
+    };
+    t.get_IsSuccess = [](ICoreWebView2NavigationCompletedEventArgs* self, BOOL* success) {
+      *success = SelfOf<NavigationArgs>(self)->success;
       return S_OK;
     };
     return t;
@@ -263,11 +288,19 @@ ICoreWebView2ProcessFailedEventArgsVtbl* FailedArgsTable() {
 
 // --- the view ----------------------------------------------------------------------
 
-void FireNewWindow(View* view, const std::wstring& uri) {
-  auto* args = new NewWindowArgs{{NewWindowArgsTable()}, 1, uri, FALSE};
+void FireNewWindow(View* view, const std::wstring& uri, BOOL user_initiated) {
+  auto* args = new NewWindowArgs{{NewWindowArgsTable()}, 1, uri, FALSE, user_initiated};
   for (auto* handler : view->new_window_handlers)
     handler->lpVtbl->Invoke(handler, reinterpret_cast<ICoreWebView2*>(&view->face), &args->face);
-  Record("new_window").Field("uri", uri).Flag("handled", args->handled).Write();
+  Record("new_window").Field("uri", uri).Flag("user_initiated", user_initiated).Flag("handled", args->handled).Write();
+  args->face.lpVtbl->Release(&args->face);
+}
+
+void FireNavigationCompleted(View* view, BOOL success) {
+  Record("navigation_completed").Flag("success", success).Write();
+  auto* args = new NavigationArgs{{NavigationArgsTable()}, 1, success};
+  const auto handlers = view->navigation_handlers;
+  for (auto* handler : handlers) handler->lpVtbl->Invoke(handler, reinterpret_cast<ICoreWebView2*>(&view->face), &args->face);
   args->face.lpVtbl->Release(&args->face);
 }
 
@@ -283,7 +316,8 @@ void FireProcessFailed(View* view, int kind) {
 }
 
 // The test's requests, one a line in the trigger file: "new-window ADDRESS"
-// or "process-failed KIND". The file is removed once read.
+// (a click's), "scripted-window ADDRESS" (no click's), "process-failed KIND"
+// or "navigation-completed 1|0". The file is removed once read.
 void ReadTriggers(View* view) {
   const std::wstring path = Environment(L"QZ_WEBVIEW2_STANDIN_TRIGGER");
   if (path.empty()) return;
@@ -305,17 +339,19 @@ void ReadTriggers(View* view) {
     const std::size_t space = line.find(' ');
     const std::string verb = line.substr(0, space);
     const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
-    if (verb == "new-window") {
+    if (verb == "new-window" || verb == "scripted-window") {
       std::wstring uri(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, argument.data(),
                                                                     static_cast<int>(argument.size()), nullptr, 0)),
                        L'\0');
       MultiByteToWideChar(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), uri.data(),
                           static_cast<int>(uri.size()));
-      FireNewWindow(view, uri);
+      FireNewWindow(view, uri, verb == "new-window");
     } else if (verb == "resource") {
       RaiseResourceRequest(&view->face, argument);
     } else if (verb == "process-failed") {
       FireProcessFailed(view, std::atoi(argument.c_str()));
+    } else if (verb == "navigation-completed") {
+      FireNavigationCompleted(view, argument == "1");
     }
   }
 }
@@ -339,17 +375,18 @@ HWND CreateArea(HWND parent) {
     return RegisterClassW(&area_class) != 0;
   }();
   if (!registered) return nullptr;
-  RECT client{};
-  GetClientRect(parent, &client);
-  return CreateWindowExW(0, kWebAreaClass, L"stand-in web view", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
-                         client.bottom, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Empty until the program sets the bounds, as the engine's own area is.
+  return CreateWindowExW(0, kWebAreaClass, L"stand-in web view", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
 }
 
 void ReleaseHandlers(View* view) {
   for (auto* handler : view->new_window_handlers) handler->lpVtbl->Release(handler);
   for (auto* handler : view->failure_handlers) handler->lpVtbl->Release(handler);
+  for (auto* handler : view->navigation_handlers) handler->lpVtbl->Release(handler);
   view->new_window_handlers.clear();
   view->failure_handlers.clear();
+  view->navigation_handlers.clear();
   ReleaseResourceHandlers(&view->face);
 }
 
@@ -421,6 +458,14 @@ ICoreWebView2_3Vtbl* ViewTable() {
       token->value = 2;
       return S_OK;
     };
+    t.add_NavigationCompleted = [](ICoreWebView2_3* self, ICoreWebView2NavigationCompletedEventHandler* handler,
+                                   EventRegistrationToken* token) {
+      Record("add_handler").Field("name", L"NavigationCompleted").Write();
+      handler->lpVtbl->AddRef(handler);
+      SelfOf<View>(self)->navigation_handlers.push_back(handler);
+      token->value = 3;
+      return S_OK;
+    };
     t.SetVirtualHostNameToFolderMapping = [](ICoreWebView2_3*, LPCWSTR host, LPCWSTR folder,
                                              COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND access) {
       Record("virtual_host").Field("host", host).Field("folder", folder).Field("access", static_cast<long long>(access)).Write();
@@ -457,6 +502,10 @@ ICoreWebView2ControllerVtbl* ControllerTable() {
       HWND area = SelfOf<Controller>(self)->area;
       if (area != nullptr)
         MoveWindow(area, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+      return S_OK;
+    };
+    t.NotifyParentWindowPositionChanged = [](ICoreWebView2Controller*) {
+      Record("parent_moved").Write();
       return S_OK;
     };
     t.put_ZoomFactor = [](ICoreWebView2Controller*, double factor) {
@@ -497,7 +546,7 @@ ICoreWebView2ControllerVtbl* ControllerTable() {
 }
 
 Controller* MakeController(HWND parent) {
-  auto* view = new View{{WithResourceRequests(*ViewTable())}, 1, {}, {}, nullptr};
+  auto* view = new View{{WithResourceRequests(*ViewTable())}, 1, {}, {}, {}, nullptr};
   auto* controller = new Controller{{ControllerTable()}, 1, view, CreateArea(parent)};
   view->area = controller->area;
   if (controller->area != nullptr) {
@@ -508,6 +557,34 @@ Controller* MakeController(HWND parent) {
 }
 
 // --- the environment -------------------------------------------------------------------
+
+// Modes "environment-fails" and "controller-fails": the engine accepts the
+// request, then answers it, later, with QZ_WEBVIEW2_STANDIN_FAIL_HRESULT
+// (E_FAIL if unset). Only from the QZ_WEBVIEW2_STANDIN_FAIL_FROM-th creation
+// on (the first if unset), so that a recreation can be the one that fails.
+bool FailsThisCreation(const wchar_t* failing_mode) {
+  static std::map<std::wstring, unsigned long> made;
+  const unsigned long count = ++made[failing_mode];
+  if (Environment(L"QZ_WEBVIEW2_STANDIN_MODE") != failing_mode) return false;
+  const std::wstring from = Environment(L"QZ_WEBVIEW2_STANDIN_FAIL_FROM");
+  return count >= (from.empty() ? 1 : std::wcstoul(from.c_str(), nullptr, 10));
+}
+
+HRESULT FailureResult() {
+  const std::wstring code = Environment(L"QZ_WEBVIEW2_STANDIN_FAIL_HRESULT");
+  return code.empty() ? E_FAIL : static_cast<HRESULT>(std::wcstoul(code.c_str(), nullptr, 16));
+}
+
+// `handler` was given a reference for this; the answer lets go of it.
+template <class Handler>
+void AnswerWithFailure(Handler* handler) {
+  const HRESULT result = FailureResult();
+  RunLater([handler, result] {
+    Record("creation_failed").Field("result", static_cast<long long>(static_cast<unsigned long>(result))).Write();
+    handler->lpVtbl->Invoke(handler, result, nullptr);
+    handler->lpVtbl->Release(handler);
+  });
+}
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[128] = {};
@@ -530,6 +607,10 @@ ICoreWebView2EnvironmentVtbl* EnvironmentTable() {
       Record("create_controller").Field("parent_class", ClassOf(parent)).Rect("parent_client", client)
           .Flag("window_visible", RootVisible(parent)).Write();
       handler->lpVtbl->AddRef(handler);
+      if (FailsThisCreation(L"controller-fails")) {
+        AnswerWithFailure(handler);
+        return S_OK;
+      }
       RunLater([parent, handler] {
         Controller* controller = MakeController(parent);
         Record("controller_handed").Write();
@@ -577,6 +658,10 @@ HRESULT CreateEnvironment(PCWSTR browser_folder, PCWSTR user_data_folder, ICoreW
   if (handler == nullptr) return E_POINTER;
   if (mode == L"never") return S_OK;
   handler->lpVtbl->AddRef(handler);
+  if (FailsThisCreation(L"environment-fails")) {
+    AnswerWithFailure(handler);
+    return S_OK;
+  }
   RunLater([handler] {
     auto* environment = new EnvironmentObject{{EnvironmentTable()}, 1};
     Record("environment_handed").Write();

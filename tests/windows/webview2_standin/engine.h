@@ -15,7 +15,8 @@ namespace standin {
 
 // Starts the environment as QZ_WEBVIEW2_STANDIN_MODE says: "normal" (or
 // unset) answers, "never" never does, "no-runtime" fails as the real loader
-// does on a machine without the runtime.
+// does on a machine without the runtime, "environment-fails" and
+// "controller-fails" take the request and answer it later with a failure.
 HRESULT CreateEnvironment(PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
                           ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 

@@ -1,4 +1,5 @@
 #include "winapi/file_ops.h"
+#include "winapi/windows/temporary_path.h"
 
 #include <windows.h>
 
@@ -95,6 +96,54 @@ TEST_F(FileOps, AMissingFolderFailsAndLeavesNothing) {
   EXPECT_EQ(WriteNewFileAtomically("", Bytes(10, 1)), NewFileOutcome::Failed);
   EXPECT_EQ(WriteNewFileAtomically(Utf8(folder_) + "/", Bytes(10, 1)), NewFileOutcome::Failed);
   EXPECT_TRUE(Entries().empty());
+}
+
+// A folder as deep as an install folder may be: the kit's path stays within
+// the classic limit, its temporary name (some 23 characters longer) does not.
+TEST_F(FileOps, WritesInAFolderWhoseTemporaryNameIsPastTheClassicLimit) {
+  for (const std::size_t folder_length : {224u, 230u, 235u}) {
+    const std::size_t padding = folder_length - folder_.native().size() - 1;
+    const fs::path deep = folder_ / std::wstring(padding, L'深');
+    ASSERT_EQ(deep.native().size(), folder_length);
+    ASSERT_TRUE(fs::create_directory(deep));
+    const fs::path target = deep / "SkinH_EL.dll";
+    const auto bytes = Bytes(4096, 3);
+    EXPECT_EQ(WriteNewFileAtomically(Utf8(target), bytes), NewFileOutcome::Written) << folder_length;
+    EXPECT_EQ(ContentOf(target), bytes) << folder_length;
+    EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator()), 1) << folder_length;
+    fs::remove_all(deep);
+  }
+}
+
+// Wine opens long paths without the prefix, so the test above passes there
+// either way; Windows refuses a path past MAX_PATH without it. The rule: the
+// temporary name's own length decides.
+TEST(TemporaryPathBeside, TakesTheLongPathFormOnItsOwnLength) {
+  for (const std::size_t folder_length : {224u, 230u, 235u}) {
+    const std::wstring kit = L"C:\\" + std::wstring(folder_length - 3, L'd') + L"\\SkinH_EL.dll";
+    ASSERT_LE(kit.size(), 248u) << "the kit's own path needs no prefix";
+    const std::wstring temporary = TemporaryPathBeside(kit);
+    EXPECT_EQ(temporary.rfind(L"\\\\?\\C:\\", 0), 0u) << folder_length;
+    EXPECT_NE(temporary.find(L"\\.SkinH_EL.dll."), std::wstring::npos);
+  }
+  const std::wstring shallow = TemporaryPathBeside(L"C:\\Games\\qz\\SkinH_EL.dll");
+  EXPECT_EQ(shallow.rfind(L"C:\\Games\\qz\\.SkinH_EL.dll.", 0), 0u);
+}
+
+// What a crash between the write and the rename leaves goes at the next
+// start; a writer still running keeps its file, and nothing else is touched.
+TEST_F(FileOps, StrandedTemporariesOfEndedWritersAreRemoved) {
+  const std::string own = std::to_string(GetCurrentProcessId());
+  const std::vector<std::string> kept = {"SkinH_EL.dll", "." + std::string("SkinH_EL.dll.") + own + "-5-0.tmp",
+                                         ".SkinH_EL.dll.notes.tmp", ".other.dll.4000000000-5-0.tmp", "SkinH_EL.dll.tmp"};
+  const std::vector<std::string> stranded = {".SkinH_EL.dll.4000000000-123456-0.tmp",
+                                             ".SkinH_EL.dll.4000000001-9-12.tmp"};
+  for (const auto& names : {kept, stranded})
+    for (const std::string& name : names) std::ofstream(folder_ / name) << "x";
+  RemoveStrandedTemporaries(Utf8(folder_ / "SkinH_EL.dll"));
+  std::vector<fs::path> expected(kept.begin(), kept.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(), expected);
 }
 
 // Someone looking at the name while it is written sees no file or the whole
