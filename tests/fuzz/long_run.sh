@@ -16,6 +16,8 @@ jobs=()
 targets=(
   "address|$build/tests/fuzz/targets/address_fuzzer|$root/tests/fuzz/corpus/address|"
   "request_headers|$build/tests/fuzz/targets/request_headers_fuzzer|$root/tests/fuzz/corpus/request_headers|"
+  "redirect|$build/tests/fuzz/targets/redirect_fuzzer|$root/tests/fuzz/corpus/redirect|"
+  "shell_address|$build/tests/fuzz/targets/shell_address_fuzzer|$root/tests/fuzz/corpus/shell_address|"
   "reader|$build/tests/kit/reader_fuzzer|$root/tests/kit/corpus|-max_len=8192"
 )
 failed=0
