@@ -119,6 +119,7 @@ class BoundedFetchTest(unittest.TestCase):
     def test_a_dripping_flag_ends_at_the_time_bound(self):
         took = self.run_against(dripping(3.0, WHOLE_FETCH + 60))
         self.assertGreater(took, WHOLE_FETCH + NOTICE_TIMEOUT - 5)
+        self.assertLess(took, WHOLE_FETCH + NOTICE_TIMEOUT + 30, "the fetch outlived its bound")
 
 
 if __name__ == "__main__":

@@ -74,6 +74,7 @@ class BoundedFetchTest(h.WineTest):
         self.expect_notice_and_end(program, watch)
         flag_asked = site.requests[1][1]
         self.assertGreater(program.ended_at - flag_asked, WHOLE_FETCH + NOTICE_TIMEOUT - 5)
+        self.assertLess(program.ended_at - flag_asked, WHOLE_FETCH + NOTICE_TIMEOUT + 30, "the fetch outlived its bound")
 
 
 if __name__ == "__main__":
