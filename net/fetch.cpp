@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "net/request_headers.h"
 #include "net/url.h"
@@ -95,26 +97,60 @@ bool AppendUpToZero(Text& body, const char* bytes, std::size_t count) {
   return zero != nullptr;
 }
 
+// The moment a fetch must be over by, and the bytes it may bring.
+class FetchLimits {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit FetchLimits(const FetchBounds& bounds)
+      : most_bytes_(bounds.most_bytes), deadline_(Clock::now() + bounds.whole) {}
+
+  bool Expired() const { return Clock::now() >= deadline_; }
+  bool TooLong(std::size_t bytes) const { return bytes > most_bytes_; }
+
+  // What is left, for the Internet layer, which then cuts short a call that
+  // would run past the deadline; at least 1 ms, as 0 would mean no bound.
+  DWORD MillisecondsLeft() const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+    return static_cast<DWORD>(std::clamp<std::int64_t>(left, 1, 0x7FFFFFFF));
+  }
+
+ private:
+  std::size_t most_bytes_;
+  Clock::time_point deadline_;
+};
+
 // Reads until a read brings nothing; events are processed before every read,
-// the last one included.
-Text ReadBodyUpToZero(HINTERNET request) {
+// the last one included. Nothing when the body grows past its bound or the
+// fetch runs out of time: what came so far is then no answer.
+std::optional<Text> ReadBodyUpToZero(HINTERNET request, const FetchLimits& limits) {
   Text body;
   bool zero_seen = false;
+  std::size_t received = 0;
   std::array<char, kReadSize> buffer{};
   DWORD count = 1;
   while (count > 0) {
     rt::ProcessPendingEvents();
+    if (limits.Expired()) return std::nullopt;
     count = 0;
     InternetReadFile(request, buffer.data(), kReadSize, &count);
     count = std::min(count, kReadSize);
+    received += count;
+    if (limits.TooLong(received)) return std::nullopt;
     if (!zero_seen) zero_seen = AppendUpToZero(body, buffer.data(), count);
   }
+  // A read the layer cut short at the deadline ends the loop as the end of
+  // the body would.
+  if (limits.Expired()) return std::nullopt;
   return body;
 }
 
 }  // namespace
 
-Text FetchWebText(const Text& address) {
+Text FetchWebText(const Text& address) { return FetchWebTextWithin(address, kFetchBounds); }
+
+Text FetchWebTextWithin(const Text& address, const FetchBounds& bounds) {
+  const FetchLimits limits(bounds);
   FetchHandles handles;
   handles.session = InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, "", "", 0);
   if (handles.session == nullptr) return {};
@@ -123,8 +159,9 @@ Text FetchWebText(const Text& address) {
   handles.request = OpenRequest(handles.connection, address);
   if (handles.request == nullptr) return {};
   SetTimeouts(handles.request);
+  SetRequestDeadline(handles.request, limits.MillisecondsLeft());
   Send(handles.request, address);
-  Text body = ReadBodyUpToZero(handles.request);
+  std::optional<Text> body = ReadBodyUpToZero(handles.request, limits);
   handles.Close();
-  return body;
+  return body ? std::move(*body) : Text();
 }

@@ -20,6 +20,8 @@
 // - send: handing the request to the network;
 // - receive: each silence of the server, while HttpSendRequestA waits for the
 //   response to begin and while InternetReadFile waits for the next byte.
+// A server that keeps sending, however slowly, is bounded only by a request
+// deadline (SetRequestDeadline).
 #include "winapi/windows_types.h"
 
 using HINTERNET = void*;
@@ -69,8 +71,14 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
 BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headers_length, LPVOID optional,
                       DWORD optional_length);
 
-// Copies at most `bytes_to_read` bytes of the response body. The count is 0
-// at the end of the body and after any failure.
+// Of this layer, beside the platform's own functions: the request, its
+// sending, redirections and reads included, is over `milliseconds` from now
+// at the latest. A call under way then fails as on a time-out, however
+// slowly bytes still come, and so does every later call on the request.
+BOOL SetRequestDeadline(HINTERNET request, DWORD milliseconds);
+
+// Copies at most `bytes_to_read` bytes of the response body, returning once
+// some have come. The count is 0 at the end of the body and after any failure.
 BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read);
 
 // Closes the handle and every handle made through it. FALSE for a handle that

@@ -1,10 +1,13 @@
-// bench_fetch URL           one FetchWebText of URL; prints the length of the result
+// bench_fetch URL           one FetchWebText of URL, within bounds raised past
+//                           the bodies measured; prints the length of the result
 // bench_fetch --layer URL   the same requests and 512-byte reads through the
 //                           Windows Internet layer, bytes counted and dropped,
 //                           to tell the layer's cost from the cost of keeping
 //                           the body in memory
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "net/fetch.h"
 #include "net/url.h"
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_fetch [--layer] URL\n");
     return 2;
   }
-  std::printf("%zu\n", FetchWebText(argv[1]).size());
+  // The program's own bounds would end these bodies at 64 KiB; what is
+  // measured is the reading and keeping of a long body.
+  const FetchBounds unbounded{std::numeric_limits<std::size_t>::max(), std::chrono::hours(1)};
+  std::printf("%zu\n", FetchWebTextWithin(argv[1], unbounded).size());
   return 0;
 }

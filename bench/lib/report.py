@@ -168,7 +168,8 @@ server. Tool: `bench/startup/run.py`.
 {startup_section()}
 ## Fetching a web resource
 
-`FetchWebText` (512-byte reads, the body kept in memory), the same transfer
+`FetchWebText` (512-byte reads, the body kept in memory; its bounds of 64 KiB
+and 72 s raised past these bodies), the same transfer
 through the Internet layer with the bytes dropped, and `curl -s -o /dev/null`,
 on bodies of 1, 10 and 100 MB from a loopback server. Wall time per fetch
 (hyperfine, median) and peak resident memory (`/usr/bin/time -v`). Tool:

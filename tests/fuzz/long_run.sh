@@ -16,6 +16,9 @@ jobs=()
 targets=(
   "address|$build/tests/fuzz/targets/address_fuzzer|$root/tests/fuzz/corpus/address|"
   "request_headers|$build/tests/fuzz/targets/request_headers_fuzzer|$root/tests/fuzz/corpus/request_headers|"
+  "player_path|$build/tests/fuzz/targets/player_path_fuzzer|$root/tests/fuzz/corpus/player_path|"
+  "redirect|$build/tests/fuzz/targets/redirect_fuzzer|$root/tests/fuzz/corpus/redirect|"
+  "shell_address|$build/tests/fuzz/targets/shell_address_fuzzer|$root/tests/fuzz/corpus/shell_address|"
   "reader|$build/tests/kit/reader_fuzzer|$root/tests/kit/corpus|-max_len=8192"
 )
 failed=0

@@ -97,6 +97,7 @@ TransferSettings SettingsFor(const Request& request, const Timeouts& timeouts, s
   settings.connect_timeout = std::chrono::milliseconds(timeouts.connect_ms);
   settings.send_timeout = std::chrono::milliseconds(timeouts.send_ms);
   settings.receive_timeout = std::chrono::milliseconds(timeouts.receive_ms);
+  settings.deadline = request.deadline;
   return settings;
 }
 
@@ -181,6 +182,16 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headers_length, L
     target->transfer = std::make_unique<Transfer>(
         SettingsFor(*target, object->timeouts, HeaderBlockOf(headers, headers_length)));
     return target->transfer->Begin() ? TRUE_ : FALSE_;
+  });
+}
+
+BOOL SetRequestDeadline(HINTERNET request, DWORD milliseconds) {
+  return Guarded<BOOL>(FALSE_, [&]() -> BOOL {
+    Request* target = StateOf<Request>(HandleRegistry::Instance().Find(request));
+    if (target == nullptr) return FALSE_;
+    target->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    if (target->transfer) target->transfer->EndBy(*target->deadline);
+    return TRUE_;
   });
 }
 

@@ -2,11 +2,13 @@
 // The open handles of the Windows Internet layer. A handle is an id that is
 // never reused, so a stale or forged handle is refused rather than followed.
 // Closing a handle closes every handle made through it.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -40,6 +42,7 @@ struct Request {
   bool http_1_0 = false;
   bool follow_redirects = true;
   bool sent = false;
+  std::optional<std::chrono::steady_clock::time_point> deadline;  // of the whole request
   std::unique_ptr<Transfer> transfer;  // made by the send
 };
 

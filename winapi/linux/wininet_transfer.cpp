@@ -54,6 +54,10 @@ bool Transfer::Begin() {
 
 bool Transfer::Read(char* into, std::size_t size, std::chrono::milliseconds limit, std::size_t& count) {
   count = 0;
+  if (PastDeadline()) {  // what is buffered came too late to count
+    Fail();
+    return false;
+  }
   if (size == 0) return state_ == State::Running || state_ == State::Finished;
   if (Buffered() == 0 && state_ == State::Running) WaitForBody(limit);
   count = TakeBuffered(into, size);
@@ -227,8 +231,9 @@ bool Transfer::ConfigureProxy(CURL* easy) const {
   return false;
 }
 
-// The deadline moves as the exchange moves from phase to phase and as bytes
-// arrive; only a phase that outlasts its bound ends the wait.
+// The phase's deadline moves as the exchange moves from phase to phase and as
+// bytes arrive; a phase that outlasts its bound ends the wait, and the
+// exchange's own deadline ends the exchange.
 template <class Ready>
 void Transfer::DriveUntil(Ready ready) {
   while (state_ == State::Running && !ready()) {
@@ -237,7 +242,8 @@ void Transfer::DriveUntil(Ready ready) {
     CollectFinished();
     if (state_ != State::Running || ready()) return;
     NoteRequestOut();
-    const std::int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+    if (PastDeadline()) return Fail();
+    const std::int64_t left = std::chrono::ceil<std::chrono::milliseconds>(WaitEnd() - Clock::now()).count();
     if (left <= 0) return;
     const int wait = static_cast<int>(std::min(left, kLongestPollMs));
     int events = 0;
@@ -292,6 +298,13 @@ std::chrono::milliseconds Transfer::LimitOf(Phase phase) const noexcept {
       return settings_.receive_timeout;
   }
   return settings_.receive_timeout;
+}
+
+bool Transfer::PastDeadline() const noexcept { return settings_.deadline && Clock::now() >= *settings_.deadline; }
+
+// The earlier of the phase's deadline and the exchange's.
+Transfer::Clock::time_point Transfer::WaitEnd() const noexcept {
+  return settings_.deadline ? std::min(deadline_, *settings_.deadline) : deadline_;
 }
 
 void Transfer::Resume() {

@@ -9,11 +9,13 @@
 // Each phase has its own bound, as on the platform this layer stands in for:
 // making the connection (name resolved included), sending the request, and
 // then each silence while the response is awaited or read. A server that keeps
-// sending, however slowly, is never cut off. The phases follow what libcurl
+// sending, however slowly, is cut off only by the exchange's deadline, when it
+// has one. The phases follow what libcurl
 // documents: its call before a request is sent, whether it still waits to
 // write, and the first byte of the answer.
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,8 @@ struct TransferSettings {
   std::chrono::milliseconds connect_timeout{60000};
   std::chrono::milliseconds send_timeout{60000};
   std::chrono::milliseconds receive_timeout{60000};  // while the response is awaited
+  // The whole exchange's end at the latest, redirections included; none when empty.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 class Transfer {
@@ -59,6 +63,9 @@ class Transfer {
   // after a failure or a time-out (result false); the exchange is then over.
   bool Read(char* into, std::size_t size, std::chrono::milliseconds limit, std::size_t& count);
 
+  // Moves the exchange's deadline; a call waiting past it fails.
+  void EndBy(std::chrono::steady_clock::time_point deadline) { settings_.deadline = deadline; }
+
  private:
   using Clock = std::chrono::steady_clock;
   enum class State { Idle, Running, Finished, Failed };
@@ -72,6 +79,8 @@ class Transfer {
   void EnterPhase(Phase phase) noexcept;
   void NoteTraffic() noexcept;
   std::chrono::milliseconds LimitOf(Phase phase) const noexcept;
+  bool PastDeadline() const noexcept;
+  Clock::time_point WaitEnd() const noexcept;
   std::size_t TakeBody(const char* data, std::size_t size) noexcept;
   std::size_t TakeHeader(const char* data, std::size_t size) noexcept;
   bool EndOfHeaders() noexcept;

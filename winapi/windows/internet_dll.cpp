@@ -17,6 +17,7 @@ using HttpOpenRequestW = HInternet(WINAPI*)(HInternet, LPCWSTR, LPCWSTR, LPCWSTR
 using InternetSetOptionW = BOOL(WINAPI*)(HInternet, DWORD, LPVOID, DWORD);
 using HttpSendRequestW = BOOL(WINAPI*)(HInternet, LPCWSTR, DWORD, LPVOID, DWORD);
 using InternetReadFile = BOOL(WINAPI*)(HInternet, LPVOID, DWORD, LPDWORD);
+using InternetQueryDataAvailable = BOOL(WINAPI*)(HInternet, LPDWORD, DWORD, DWORD_PTR);
 using InternetCloseHandle = BOOL(WINAPI*)(HInternet);
 using HttpQueryInfoW = BOOL(WINAPI*)(HInternet, DWORD, LPVOID, LPDWORD, LPDWORD);
 
@@ -64,6 +65,14 @@ bool SystemInternetReadFile(SystemHandle file, void* buffer, std::uint32_t bytes
   DWORD count = 0;
   const BOOL ok = read(file, buffer, bytes_to_read, &count);
   *bytes_read = count;
+  return ok != FALSE;
+}
+
+bool SystemInternetQueryDataAvailable(SystemHandle file, std::uint32_t* available) {
+  static const auto query = Lookup<InternetQueryDataAvailable>("InternetQueryDataAvailable");
+  DWORD count = 0;
+  const BOOL ok = query(file, &count, 0, 0);
+  *available = count;
   return ok != FALSE;
 }
 

@@ -21,6 +21,9 @@ bool SystemHttpSendRequest(SystemHandle request, const wchar_t* headers, std::ui
                            void* optional, std::uint32_t optional_length);
 bool SystemInternetReadFile(SystemHandle file, void* buffer, std::uint32_t bytes_to_read,
                             std::uint32_t* bytes_read);
+// Waits for body bytes, as a read would, and tells how many can be read at
+// once; 0 at the end of the body.
+bool SystemInternetQueryDataAvailable(SystemHandle file, std::uint32_t* available);
 bool SystemInternetCloseHandle(SystemHandle handle);
 // `length` is in bytes, in and out.
 bool SystemHttpQueryInfo(SystemHandle request, std::uint32_t info_level, void* buffer, std::uint32_t* length);

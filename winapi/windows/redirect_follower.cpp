@@ -4,6 +4,7 @@
 
 #include "runtime/windows/wide_text.h"
 #include "winapi/windows/redirect_book.h"
+#include "winapi/windows/request_deadline.h"
 #include "winapi/windows/wininet_text.h"
 
 namespace wininet {
@@ -45,7 +46,10 @@ std::string LocationOf(SystemHandle request) {
   return rt::Utf8FromWide(value);
 }
 
-bool SendOn(SystemHandle request, const std::wstring& headers) {
+// Each send, the first and each hop's, waits no longer than the deadline
+// leaves.
+bool SendOn(const RequestPlan& plan, SystemHandle request, const std::wstring& headers) {
+  if (!FitTimeoutsToDeadline(plan, request)) return false;
   return SystemHttpSendRequest(request, headers.empty() ? nullptr : headers.c_str(),
                                static_cast<std::uint32_t>(headers.size()), nullptr, 0);
 }
@@ -88,7 +92,7 @@ bool FollowFrom(SystemHandle answered, RequestPlan& plan, const std::wstring& he
     if (next.destination == Destination::Refused) return Fail(plan, ERROR_INTERNET_NAME_NOT_RESOLVED);
     plan.CloseHop();
     plan.answer = Answer::None;
-    if (!OpenHop(plan, next.address) || !SendOn(plan.hop_request.get(), headers)) {
+    if (!OpenHop(plan, next.address) || !SendOn(plan, plan.hop_request.get(), headers)) {
       return Fail(plan, LastErrorCode());
     }
     plan.answer = Answer::Hop;
@@ -102,7 +106,7 @@ bool FollowFrom(SystemHandle answered, RequestPlan& plan, const std::wstring& he
 bool SendFollowingRedirections(SystemHandle request, RequestPlan& plan, const std::wstring& headers) {
   plan.CloseHop();
   plan.answer = Answer::Original;
-  if (!SendOn(request, headers)) return false;
+  if (!SendOn(plan, request, headers)) return false;
   return !plan.follows || FollowFrom(request, plan, headers);
 }
 

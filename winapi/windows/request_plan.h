@@ -4,6 +4,7 @@
 // core holds the first request's handle throughout; each later hop is a
 // connection and a request of the layer's own, closed with the next hop or
 // with the core's handle.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,6 +57,7 @@ struct RequestPlan {
   std::uintptr_t context = 0;
   bool follows = false;
   TimeoutSettings timeouts;  // set on the core's request
+  std::optional<std::chrono::steady_clock::time_point> deadline;  // of the whole request
 
   OwnedHandle hop_connection;
   OwnedHandle hop_request;

@@ -1,5 +1,7 @@
 #include "winapi/wininet.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "winapi/windows/redirect_book.h"
 #include "winapi/windows/redirect_follower.h"
 #include "winapi/windows/refused_names.h"
+#include "winapi/windows/request_deadline.h"
 #include "winapi/windows/wininet_text.h"
 
 using namespace wininet;
@@ -182,6 +185,19 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headers_length, L
   });
 }
 
+BOOL SetRequestDeadline(HINTERNET request, DWORD milliseconds) {
+  return Guarded<BOOL>(FALSE_, [&]() -> BOOL {
+    if (RefusedNames::Instance().IsRefused(request)) return TRUE_;  // nothing of it goes out
+    const std::shared_ptr<RequestPlan> plan = RedirectBook::Instance().FindRequest(request);
+    if (!plan) return FALSE_;
+    plan->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    return TRUE_;
+  });
+}
+
+// The system's read of a whole block waits until the block is full: it is
+// asked only for the bytes already there, so a read returns once some have
+// come, and a server sending slowly cannot hold it past the deadline.
 BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read) {
   if (bytes_read == nullptr) return FALSE_;
   *bytes_read = 0;
@@ -192,7 +208,17 @@ BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytes_to_read, LPDWOR
     }
     const HINTERNET answer = AnswerOf(file);
     if (answer == nullptr) return FALSE_;
-    return SystemInternetReadFile(answer, buffer, bytes_to_read, bytes_read) ? TRUE_ : FALSE_;
+    const std::shared_ptr<RequestPlan> plan = RedirectBook::Instance().FindRequest(file);
+    if (plan && !FitTimeoutsToDeadline(*plan, answer)) return FALSE_;
+    std::uint32_t available = 0;
+    if (bytes_to_read > 0 && !SystemInternetQueryDataAvailable(answer, &available)) return FALSE_;
+    const DWORD asked = available == 0 ? bytes_to_read : std::min<DWORD>(bytes_to_read, available);
+    const bool read = SystemInternetReadFile(answer, buffer, asked, bytes_read);
+    if (plan && PastDeadline(*plan)) {
+      *bytes_read = 0;  // they came too late to count
+      return FALSE_;
+    }
+    return read ? TRUE_ : FALSE_;
   });
 }
 

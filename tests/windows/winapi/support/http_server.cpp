@@ -96,6 +96,12 @@ void HttpServer::State::Serve(SOCKET socket) {
       break;
     }
     if (!SendAll(socket, reply.bytes) || reply.close) break;
+    if (reply.more) {
+      for (std::string piece = reply.more(); !piece.empty() && !Stopping() && SendAll(socket, piece);
+           piece = reply.more()) {
+      }
+      break;
+    }
   }
   closesocket(socket);
 }

@@ -15,6 +15,10 @@ struct Reply {
   std::string bytes;
   bool silent = false;  // nothing is sent; the connection stays open until the server stops
   bool close = false;   // the connection is closed once the bytes are sent
+  // Asked again and again after `bytes`, each answer sent at once, until it
+  // is empty, the peer has gone or the server stops; the connection is then
+  // closed. For answers that drip or never end.
+  std::function<std::string()> more = {};
 };
 
 class HttpServer {
