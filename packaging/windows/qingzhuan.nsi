@@ -17,6 +17,7 @@ ManifestSupportedOS Win10
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include MUI2.nsh
+!include "${__FILEDIR__}/signing.nsh"
 
 !define PRODUCT "青砖夜航修改器"
 !define PUBLISHER "The qingzhuan developers"

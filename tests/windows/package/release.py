@@ -58,6 +58,22 @@ def read_bytes(path):
         return f.read()
 
 
+def unsigned_image(data):
+    """A PE file's bytes without its Authenticode signature, the checksum
+    (which signing sets anew) and the zeros that pad a file to the signature:
+    the same for a signed file and the file it was signed from."""
+    header = int.from_bytes(data[0x3C:0x40], "little")
+    optional = header + 24
+    pe32_plus = data[optional:optional + 2] == b"\x0b\x02"
+    security = optional + (112 if pe32_plus else 96) + 4 * 8  # the fifth data directory
+    offset = int.from_bytes(data[security:security + 4], "little")
+    size = int.from_bytes(data[security + 4:security + 8], "little")
+    image = bytearray(data[:offset] if size else data)
+    image[optional + 64:optional + 68] = bytes(4)
+    image[security:security + 8] = bytes(8)
+    return bytes(image).rstrip(b"\0")
+
+
 def dos_attributes(path):
     """The attributes Wine keeps for a file (it stores them as an extended
     attribute); 0 when none were set."""

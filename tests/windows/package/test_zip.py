@@ -68,9 +68,11 @@ class ContentsTest(unittest.TestCase):
         self.assertIsNone(self.archive.testzip())
 
     def test_binaries_are_the_builds_and_the_real_loader(self):
-        self.assertEqual(self.member("qingzhuan.exe"), r.read_bytes(os.path.join(r.BUILD, "app", "qingzhuan.exe")))
-        self.assertEqual(self.member("SkinH_EL.dll"),
-                         r.read_bytes(os.path.join(r.BUILD, "kit", "windows", "SkinH_EL.dll")))
+        # Ours are signed in the release: the same files, signatures aside.
+        for member, built in (("qingzhuan.exe", ("app", "qingzhuan.exe")),
+                              ("SkinH_EL.dll", ("kit", "windows", "SkinH_EL.dll"))):
+            self.assertEqual(r.unsigned_image(self.member(member)),
+                             r.unsigned_image(r.read_bytes(os.path.join(r.BUILD, *built))), member)
         loader = r.read_bytes(os.path.join(webview2_sdk(), "build", "native", "x64", "WebView2Loader.dll"))
         self.assertEqual(self.member("WebView2Loader.dll"), loader)
         if r.STANDIN:
