@@ -2,5 +2,5 @@
 ; uninstaller is signed before it is packed: the one the installer writes is
 ; signed too.
 !ifdef SIGN
-  !uninstfinalize '"${SIGN}" "%1"'
+  !uninstfinalize '"${SIGN}" "%1"' = 0
 !endif

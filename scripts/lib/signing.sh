@@ -96,7 +96,7 @@ qz_sign_pe() {
   if ! output=$(osslsigncode "${args[@]}" -in "$file" -out "$signed" 2>&1); then
     rm -f "$signed"
     local why
-    why=$(echo "$output" | grep -v -e '^Failed$' -e '^[0-9A-F]*:error:' | head -n1)
+    why=$(echo "$output" | grep -v -e '^$' -e '^Failed$' -e '^[0-9A-F]*:error:' | head -n1) || true
     qz_signing_fail "$me" "signing $(basename "$file") failed: ${why:-osslsigncode failed}"
   fi
   mv -f "$signed" "$file"

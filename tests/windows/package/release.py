@@ -7,6 +7,7 @@ is removed again; Windows paths in it are turned into the Linux paths they
 live at, and registry keys are read through Wine's own `reg export`."""
 import json
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -16,6 +17,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import win_env  # noqa: E402
 import wine_prefix  # noqa: E402
 
+ROOT = os.path.realpath(os.path.join(HERE, "..", "..", ".."))
 BUILD = os.environ.get("QZ_BUILD_DIR", "")
 RELEASES = os.environ.get("QZ_RELEASE_DIR", os.path.join(BUILD, "tests", "windows", "package", "releases"))
 PREFIX = os.environ.get("QZ_WINE_PREFIX", os.path.join(BUILD, "wine", "e2e-prefix"))
@@ -39,6 +41,13 @@ def manifest():
         raise RuntimeError(f"no releases at {RELEASES}: run the fixture (ctest -R windows.package.releases)")
     with open(path, encoding="utf-8") as f:
         return json.load(f)
+
+
+def webview2_sdk():
+    """The pinned web view SDK, restored from NuGet."""
+    with open(os.path.join(ROOT, "third_party", "webview2", "restore.csproj"), encoding="utf-8") as f:
+        version = re.search(r'"Microsoft.Web.WebView2" Version="([^"]+)"', f.read()).group(1)
+    return os.path.join(ROOT, "third_party", "webview2", "packages", "microsoft.web.webview2", version)
 
 
 def tree(folder):
