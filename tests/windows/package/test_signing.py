@@ -15,9 +15,11 @@ import zipfile
 
 import release as r
 import throwaway_ca
+from timestamp_server import TimeStampServer
 
 ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 SCRIPT = os.path.join(ROOT, "scripts", "package-windows")
+SIGN = os.path.join(ROOT, "packaging", "windows", "sign")
 UNSIGNED_LINE = "No code-signing certificate given (QZ_SIGN_PKCS12): the Windows releases are unsigned."
 
 
@@ -105,6 +107,29 @@ class SignedReleaseTest(unittest.TestCase):
                     f.write(bytes([byte[0] ^ 0x01]))
                 result = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=copy, capture_output=True, text=True)
                 self.assertNotEqual(result.returncode, 0, result.stdout)
+
+
+class TimeStampTest(unittest.TestCase):
+    """With a time-stamp server named, the signature carries its time stamp
+    (and stays valid after the certificate expires)."""
+    needs = "releases"
+
+    def test_the_signature_is_time_stamped(self):
+        with tempfile.TemporaryDirectory(prefix="qz-time-stamp-test-") as folder:
+            authority = throwaway_ca.ThrowawayCa(os.path.join(folder, "authority"))
+            server = TimeStampServer(authority)
+            self.addCleanup(server.close)
+            program = os.path.join(folder, r.EXE_NAME)
+            shutil.copyfile(os.path.join(r.manifest()["old"]["stage"], r.EXE_NAME), program)
+            env = {name: value for name, value in os.environ.items() if not name.startswith("QZ_SIGN_")}
+            env.update(QZ_SIGN_PKCS12=authority.leaf("maker"), QZ_SIGN_PASSWORD_FILE=authority.password_file(),
+                       QZ_SIGN_TIMESTAMP_URL=server.url)
+            result = subprocess.run([SIGN, program], env=env, capture_output=True, text=True, timeout=120)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            said = subprocess.run(["osslsigncode", "verify", "-CAfile", authority.certificate, "-TSA-CAfile",
+                                   authority.certificate, "-in", program], capture_output=True, text=True)
+            self.assertEqual(said.returncode, 0, said.stdout + said.stderr)
+            self.assertIn("Timestamp Server Signature verification: ok", said.stdout)
 
 
 def closed_port():
