@@ -36,10 +36,19 @@ def project_version(build):
     raise RuntimeError(f"no project version in {build}/CMakeCache.txt")
 
 
-def environment(signing=None):
-    """This run's environment without any certificate of the maker's, with `signing`'s."""
+def source_date_epoch():
+    """The sources' date, as scripts/package-windows takes it."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return os.environ["SOURCE_DATE_EPOCH"]
+    return subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"], capture_output=True, text=True,
+                          check=True).stdout.strip()
+
+
+def environment(epoch, signing=None):
+    """This run's environment without any certificate of the maker's, with
+    `signing`'s, and the sources' date fixed (a test makes them again)."""
     env = {name: value for name, value in os.environ.items() if not name.startswith("QZ_SIGN_")}
-    return dict(env, **(signing or {}))
+    return dict(env, SOURCE_DATE_EPOCH=epoch, **(signing or {}))
 
 
 def release(stage, version, icon, out, env):
@@ -71,12 +80,13 @@ def make(build, out):
     authority = ThrowawayCa(os.path.join(out, "authority"))
     signing = {"QZ_SIGN_PKCS12": authority.leaf("maker"), "QZ_SIGN_PASSWORD_FILE": authority.password_file()}
     stage, old_stage = os.path.join(out, "stage-new"), os.path.join(out, "stage-old")
-    subprocess.run([STAGE, build, old_stage], env=environment(), check=True)
+    epoch = source_date_epoch()
+    subprocess.run([STAGE, build, old_stage], env=environment(epoch), check=True)
     make_older(old_stage, version)
-    subprocess.run([STAGE, build, stage], env=environment(signing), check=True)
-    manifest = {"new": release(stage, version, icon, os.path.join(out, "new"), environment(signing)),
-                "old": release(old_stage, OLD_VERSION, icon, os.path.join(out, "old"), environment()),
-                "old_player_file": OLD_PLAYER_FILE,
+    subprocess.run([STAGE, build, stage], env=environment(epoch, signing), check=True)
+    manifest = {"new": release(stage, version, icon, os.path.join(out, "new"), environment(epoch, signing)),
+                "old": release(old_stage, OLD_VERSION, icon, os.path.join(out, "old"), environment(epoch)),
+                "old_player_file": OLD_PLAYER_FILE, "source_date_epoch": epoch,
                 "authority": authority.certificate, "signing": signing}
     with open(os.path.join(out, MANIFEST), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1, ensure_ascii=False)

@@ -73,7 +73,7 @@ class ReproducibleTest(unittest.TestCase):
             for name in files:
                 os.utime(os.path.join(base, name), (later, later))
         env = {name: value for name, value in os.environ.items() if not name.startswith("QZ_SIGN_")}
-        env.update(releases["signing"])
+        env.update(releases["signing"], SOURCE_DATE_EPOCH=releases["source_date_epoch"])
         out = os.path.join(self.scratch, "out")
         result = subprocess.run([RELEASE, stage, new["version"], os.path.join(r.BUILD, "app", "qingzhuan.ico"), out],
                                 env=env, capture_output=True, text=True)
