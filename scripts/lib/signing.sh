@@ -31,6 +31,9 @@ qz_signing_prepare() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   [ -r "$QZ_SIGN_PKCS12" ] || qz_signing_fail "$me" "cannot read the certificate QZ_SIGN_PKCS12=$QZ_SIGN_PKCS12"
+  # makensis runs the uninstaller's signing from a folder of its own.
+  QZ_SIGN_PKCS12=$(realpath "$QZ_SIGN_PKCS12")
+  export QZ_SIGN_PKCS12
   (umask 077 && mkdir "$dir")
   local password="$dir/password"
   if [ -n "${QZ_SIGN_PASSWORD_FILE:-}" ]; then
