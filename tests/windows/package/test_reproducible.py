@@ -1,7 +1,8 @@
 """The same sources give the same bytes wherever and whenever they are
 built: the sources copied to another folder and built in yet another give
 the same kit and the same core library (link time, debug sections, __FILE__
-all free of either folder), and the releases made again later from the
+all free of either folder), the program carries no time in its headers,
+and the releases made again later from the
 staged files in another folder are the same zip and the same signed
 installer (signed with the sources' date when no time-stamp server is named)."""
 import os
@@ -37,6 +38,22 @@ def copy_sources(target):
         if os.path.isfile(source):
             os.makedirs(os.path.join(target, os.path.dirname(name)), exist_ok=True)
             shutil.copy2(source, os.path.join(target, name))
+
+
+def pe_time_stamp(path):
+    data = r.read_bytes(path)
+    header = int.from_bytes(data[0x3C:0x40], "little")
+    return int.from_bytes(data[header + 8:header + 12], "little")
+
+
+class NoTimeStampTest(unittest.TestCase):
+    """The program and its debug file as built: no time in their headers
+    (the linker writes none, and neither may objcopy, which splits them)."""
+
+    def test_the_program_and_the_kit_carry_no_time(self):
+        for path in (("app", "qingzhuan.exe"), ("app", "qingzhuan.exe.debug"), ("kit", "windows", "SkinH_EL.dll")):
+            with self.subTest(file=path[-1]):
+                self.assertEqual(pe_time_stamp(os.path.join(r.BUILD, *path)), 0)
 
 
 class ReproducibleTest(unittest.TestCase):
