@@ -1,10 +1,10 @@
 """The same sources give the same bytes wherever and whenever they are
 built: the sources copied to another folder and built in yet another give
 the same kit and the same core library (link time, debug sections, __FILE__
-all free of either folder), the program carries no time in its headers,
-and the releases made again later from the
-staged files in another folder are the same zip and the same signed
-installer (signed with the sources' date when no time-stamp server is named)."""
+all free of either folder); the program carries no time in its headers; and
+the releases made again later from the staged files in another folder are
+the same zip and the same signed installer (signed with the sources' date
+when no time-stamp server is named)."""
 import os
 import shutil
 import subprocess
