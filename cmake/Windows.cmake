@@ -9,6 +9,8 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 # The executable imports system libraries only: nothing of the compiler's
 # runtime sits beside it to be swapped or planted.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# No link time in the PE header: the same sources give the same program.
+add_link_options(-Wl,--no-insert-timestamp)
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 
 # Tests built for Windows run under Wine, in a prefix made for the run.

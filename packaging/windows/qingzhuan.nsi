@@ -19,6 +19,7 @@ ManifestSupportedOS Win10
 !include FileFunc.nsh
 !include MUI2.nsh
 !include "${__FILEDIR__}/wide_string.nsh"
+!include "${__FILEDIR__}/signing.nsh"
 
 !define PRODUCT "青砖夜航修改器"
 !define PUBLISHER "The qingzhuan developers"

@@ -15,13 +15,15 @@ QZ_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)
 # test it (locales: Wine takes its code page from the Unix locale, and the
 # Windows suite runs in an English, a Chinese and a Japanese one; attr reads the hidden
 # attribute Wine stores as an extended attribute; nsis: the suite builds the
-# installer it tests).
-QZ_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix icoutils wine wine64 locales attr nsis)
+# installer it tests; osslsigncode and openssl: it signs and checks them with a
+# certificate of its own).
+QZ_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix icoutils wine wine64 locales attr nsis osslsigncode openssl)
 # What scripts/package-windows needs to build the Windows releases: the
-# build's tools (the build-time tools are made with this machine's compiler)
-# and NSIS for the installer; no Wine, no GTK.
+# build's tools (the build-time tools are made with this machine's compiler),
+# NSIS for the installer, and osslsigncode, openssl and curl to sign with the
+# maker's certificate; no Wine, no GTK.
 QZ_WINDOWS_RELEASE_PACKAGES=(cmake ninja-build g++ pkg-config python3 librsvg2-bin
-  g++-mingw-w64-x86-64-posix icoutils nsis)
+  g++-mingw-w64-x86-64-posix icoutils nsis osslsigncode openssl curl)
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
   xvfb xauth xdotool x11-utils imagemagick iproute2 util-linux curl hyperfine
   dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 bubblewrap

@@ -277,6 +277,10 @@ class InstalledPackageTest(unittest.TestCase):
         first = result.stdout.strip().splitlines()[-1]
         self.assertRegex(os.path.basename(first), rf"^{NAME}_[0-9.]+_{ARCH}\.deb$")
         self.assertTrue(os.path.isfile(first))
+        # Its checksum beside it, as sha256sum -c reads it.
+        checked = run(["sha256sum", "-c", "--strict", "SHA256SUMS"], cwd=os.path.dirname(first))
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        self.assertIn(f"{os.path.basename(first)}: OK", checked.stdout)
 
         unpacked = os.path.join(self.scratch, "upgrade")
         subprocess.run(["dpkg-deb", "-R", first, unpacked], check=True)

@@ -7,6 +7,7 @@ is removed again; Windows paths in it are turned into the Linux paths they
 live at, and registry keys are read through Wine's own `reg export`."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,6 +18,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import win_env  # noqa: E402
 import wine_prefix  # noqa: E402
 
+ROOT = os.path.realpath(os.path.join(HERE, "..", "..", ".."))
 BUILD = os.environ.get("QZ_BUILD_DIR", "")
 RELEASES = os.environ.get("QZ_RELEASE_DIR", os.path.join(BUILD, "tests", "windows", "package", "releases"))
 PREFIX = os.environ.get("QZ_WINE_PREFIX", os.path.join(BUILD, "wine", "e2e-prefix"))
@@ -42,6 +44,13 @@ def manifest():
         return json.load(f)
 
 
+def webview2_sdk():
+    """The pinned web view SDK, restored from NuGet."""
+    with open(os.path.join(ROOT, "third_party", "webview2", "restore.csproj"), encoding="utf-8") as f:
+        version = re.search(r'"Microsoft.Web.WebView2" Version="([^"]+)"', f.read()).group(1)
+    return os.path.join(ROOT, "third_party", "webview2", "packages", "microsoft.web.webview2", version)
+
+
 def tree(folder):
     """Every file under `folder` by its path relative to it (with "/")."""
     found = set()
@@ -57,6 +66,22 @@ tree_state = win_env.linux.tree_state
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def unsigned_image(data):
+    """A PE file's bytes without its Authenticode signature, the checksum
+    (which signing sets anew) and the zeros that pad a file to the signature:
+    the same for a signed file and the file it was signed from."""
+    header = int.from_bytes(data[0x3C:0x40], "little")
+    optional = header + 24
+    pe32_plus = data[optional:optional + 2] == b"\x0b\x02"
+    security = optional + (112 if pe32_plus else 96) + 4 * 8  # the fifth data directory
+    offset = int.from_bytes(data[security:security + 4], "little")
+    size = int.from_bytes(data[security + 4:security + 8], "little")
+    image = bytearray(data[:offset] if size else data)
+    image[optional + 64:optional + 68] = bytes(4)
+    image[security:security + 8] = bytes(8)
+    return bytes(image).rstrip(b"\0")
 
 
 def dos_attributes(path):

@@ -13,6 +13,7 @@ import unittest
 
 import release as r
 import shell_link
+import throwaway_ca
 import win_harness as h
 
 FOLDER = "游戏 程序\\青砖 夜航 修改器"  # under the player's profile
@@ -90,6 +91,9 @@ class InstallerCase(unittest.TestCase):
         self.assertTrue(r.dos_attributes(os.path.join(place, r.KIT_NAME)) & r.DOS_HIDDEN, "the kit is not hidden")
         self.assertFalse(r.dos_attributes(os.path.join(place, r.EXE_NAME)) & r.DOS_HIDDEN)
         self.assertTrue(os.path.isfile(self.machine.unix(self.machine.start_menu(r.SHORTCUT))), "no Start-menu entry")
+        if release is self.new:
+            signed, said = throwaway_ca.verify(os.path.join(place, r.UNINSTALLER), self.releases["authority"])
+            self.assertTrue(signed, "the uninstaller the installer wrote is not signed:\n" + said)
 
     def assert_entry(self, release, folder):
         entries = self.machine.our_entries()

@@ -3,7 +3,6 @@ real loader, the Flash player's runtime files, the licences and a read-me a
 Chinese Notepad shows right, in one folder named after the version."""
 import glob
 import os
-import re
 import unittest
 import zipfile
 
@@ -12,12 +11,6 @@ import release as r
 ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 PLAYER_PACKAGE = os.path.join(ROOT, "third_party", "ruffle", "node_modules", "@ruffle-rs", "ruffle")
 DOWNLOAD_PAGE = "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
-
-
-def webview2_sdk():
-    with open(os.path.join(ROOT, "third_party", "webview2", "restore.csproj"), encoding="utf-8") as f:
-        version = re.search(r'"Microsoft.Web.WebView2" Version="([^"]+)"', f.read()).group(1)
-    return os.path.join(ROOT, "third_party", "webview2", "packages", "microsoft.web.webview2", version)
 
 
 def player_files():
@@ -68,10 +61,12 @@ class ContentsTest(unittest.TestCase):
         self.assertIsNone(self.archive.testzip())
 
     def test_binaries_are_the_builds_and_the_real_loader(self):
-        self.assertEqual(self.member("qingzhuan.exe"), r.read_bytes(os.path.join(r.BUILD, "app", "qingzhuan.exe")))
-        self.assertEqual(self.member("SkinH_EL.dll"),
-                         r.read_bytes(os.path.join(r.BUILD, "kit", "windows", "SkinH_EL.dll")))
-        loader = r.read_bytes(os.path.join(webview2_sdk(), "build", "native", "x64", "WebView2Loader.dll"))
+        # Ours are signed in the release: the same files, signatures aside.
+        for member, built in (("qingzhuan.exe", ("app", "qingzhuan.exe")),
+                              ("SkinH_EL.dll", ("kit", "windows", "SkinH_EL.dll"))):
+            self.assertEqual(r.unsigned_image(self.member(member)),
+                             r.unsigned_image(r.read_bytes(os.path.join(r.BUILD, *built))), member)
+        loader = r.read_bytes(os.path.join(r.webview2_sdk(), "build", "native", "x64", "WebView2Loader.dll"))
         self.assertEqual(self.member("WebView2Loader.dll"), loader)
         if r.STANDIN:
             self.assertNotEqual(loader, r.read_bytes(r.STANDIN), "the test's stand-in went into the release")
@@ -85,7 +80,7 @@ class ContentsTest(unittest.TestCase):
                 self.assertEqual(hidden, info.filename == self.top + "SkinH_EL.dll")
 
     def test_licences_are_the_originals_in_windows_line_ends(self):
-        self.assertEqual(self.member("licences/WebView2-SDK.txt"), crlf(os.path.join(webview2_sdk(), "LICENSE.txt")))
+        self.assertEqual(self.member("licences/WebView2-SDK.txt"), crlf(os.path.join(r.webview2_sdk(), "LICENSE.txt")))
         for name in ("LICENSE_APACHE", "LICENSE_MIT"):
             self.assertEqual(self.member(f"licences/ruffle-{name}.txt"), crlf(os.path.join(PLAYER_PACKAGE, name)))
         ours = self.member("licences/qingzhuan.txt")

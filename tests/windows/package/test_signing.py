@@ -1,0 +1,203 @@
+"""Signed releases: with the maker's certificate (here one of a throw-away
+authority) every PE file of ours verifies against that authority and fails
+once a byte changes, the web view's loader keeps its maker's signature, and
+SHA256SUMS checks; without one the release is unsigned and says so; a
+certificate that cannot sign stops scripts/package-windows before it builds,
+with the reason, writing nothing and showing no password."""
+import glob
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+import release as r
+import throwaway_ca
+from timestamp_server import TimeStampServer
+
+ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+SCRIPT = os.path.join(ROOT, "scripts", "package-windows")
+SIGN = os.path.join(ROOT, "packaging", "windows", "sign")
+UNSIGNED_LINE = "No code-signing certificate given (QZ_SIGN_PKCS12): the Windows releases are unsigned."
+
+
+class SignedReleaseTest(unittest.TestCase):
+    needs = "releases"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.releases = r.manifest()
+        cls.authority = cls.releases["authority"]
+        cls.scratch = tempfile.mkdtemp(prefix="qz-signing-test-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def unpacked(self, release, member):
+        """A zip member of `release` as a file of its own."""
+        with zipfile.ZipFile(release["zip"]) as archive:
+            data = archive.read(f"qingzhuan-{release['version']}/{member}")
+        path = os.path.join(self.scratch, release["version"], member)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def ours(self, release):
+        return {"program": self.unpacked(release, r.EXE_NAME), "kit": self.unpacked(release, r.KIT_NAME),
+                "installer": release["installer"]}
+
+    def test_every_pe_file_of_ours_verifies_against_the_makers_authority(self):
+        for what, path in self.ours(self.releases["new"]).items():
+            with self.subTest(what=what):
+                signed, said = throwaway_ca.verify(path, self.authority)
+                self.assertTrue(signed, said)
+                self.assertIn("Message digest algorithm  : SHA256", said)
+
+    def test_one_changed_byte_fails_verification(self):
+        for what, path in self.ours(self.releases["new"]).items():
+            with self.subTest(what=what):
+                changed = os.path.join(self.scratch, "changed-" + os.path.basename(path))
+                data = bytearray(r.read_bytes(path))
+                data[len(r.unsigned_image(bytes(data))) // 2] ^= 0x01
+                with open(changed, "wb") as f:
+                    f.write(data)
+                signed, said = throwaway_ca.verify(changed, self.authority)
+                self.assertFalse(signed, said)
+
+    def test_the_web_view_loader_keeps_its_makers_signature(self):
+        loader = self.unpacked(self.releases["new"], r.LOADER_NAME)
+        self.assertEqual(subprocess.run(["osslsigncode", "extract-signature", "-in", loader, "-out",
+                                         os.path.join(self.scratch, "loader.sig")], capture_output=True).returncode,
+                         0, "the loader has no signature")
+        signed, said = throwaway_ca.verify(loader, self.authority)
+        self.assertFalse(signed, "the loader was signed again with our certificate:\n" + said)
+
+    def test_without_a_certificate_the_release_is_unsigned_and_says_so_once(self):
+        old = self.releases["old"]
+        self.assertEqual([line for line in old["said"].splitlines() if "unsigned" in line], [UNSIGNED_LINE])
+        self.assertNotIn("unsigned", self.releases["new"]["said"])
+        for what, path in self.ours(old).items():
+            with self.subTest(what=what):
+                signed, said = throwaway_ca.verify(path, self.authority)
+                self.assertFalse(signed)
+                self.assertIn("No signature found", said)
+
+    def test_checksums_list_the_releases_as_sha256sum_checks_them(self):
+        for which in ("new", "old"):
+            release = self.releases[which]
+            folder = os.path.dirname(release["checksums"])
+            with self.subTest(release=which):
+                with open(release["checksums"], encoding="utf-8") as f:
+                    names = [line.split("  ", 1)[1] for line in f.read().splitlines()]
+                self.assertEqual(names, sorted(os.path.basename(release[k]) for k in ("zip", "installer")))
+                result = subprocess.run(["sha256sum", "-c", "--strict", "SHA256SUMS"], cwd=folder,
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+                copy = os.path.join(self.scratch, "sums-" + which)
+                shutil.copytree(folder, copy)
+                with open(os.path.join(copy, os.path.basename(release["zip"])), "r+b") as f:
+                    f.seek(100)
+                    byte = f.read(1)
+                    f.seek(100)
+                    f.write(bytes([byte[0] ^ 0x01]))
+                result = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=copy, capture_output=True, text=True)
+                self.assertNotEqual(result.returncode, 0, result.stdout)
+
+
+class TimeStampTest(unittest.TestCase):
+    """With a time-stamp server named, the signature carries its time stamp
+    (and stays valid after the certificate expires)."""
+    needs = "releases"
+
+    def test_the_signature_is_time_stamped(self):
+        with tempfile.TemporaryDirectory(prefix="qz-time-stamp-test-") as folder:
+            authority = throwaway_ca.ThrowawayCa(os.path.join(folder, "authority"))
+            server = TimeStampServer(authority)
+            self.addCleanup(server.close)
+            program = os.path.join(folder, r.EXE_NAME)
+            shutil.copyfile(os.path.join(r.manifest()["old"]["stage"], r.EXE_NAME), program)
+            env = {name: value for name, value in os.environ.items() if not name.startswith("QZ_SIGN_")}
+            env.update(QZ_SIGN_PKCS12=authority.leaf("maker"), QZ_SIGN_PASSWORD_FILE=authority.password_file(),
+                       QZ_SIGN_TIMESTAMP_URL=server.url)
+            result = subprocess.run([SIGN, program], env=env, capture_output=True, text=True, timeout=120)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            said = subprocess.run(["osslsigncode", "verify", "-CAfile", authority.certificate, "-TSA-CAfile",
+                                   authority.certificate, "-in", program], capture_output=True, text=True)
+            self.assertEqual(said.returncode, 0, said.stdout + said.stderr)
+            self.assertIn("Timestamp Server Signature verification: ok", said.stdout)
+
+
+def closed_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class RefusedCertificateTest(unittest.TestCase):
+    """Checked before anything is built: one line with the reason, exit
+    status 1, no build folder, no output, no password shown, no private copy
+    of it left behind."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="qz-signing-refusals-")
+        authority = throwaway_ca.ThrowawayCa(os.path.join(cls.folder, "authority"))
+        cls.good = authority.leaf("good")
+        cls.expired = authority.leaf("expired", expired=True)
+        cls.web_server = authority.leaf("web", usage="serverAuth")
+        cls.password_file = authority.password_file()
+        wrong = os.path.join(cls.folder, "wrong-password")
+        with open(wrong, "w") as f:
+            f.write("not the password\n")
+        cls.wrong_password_file = wrong
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def cases(self):
+        return {
+            "wrong_password": ({"QZ_SIGN_PKCS12": self.good, "QZ_SIGN_PASSWORD": "not the password"},
+                               "the password does not open the certificate"),
+            "wrong_password_file": ({"QZ_SIGN_PKCS12": self.good, "QZ_SIGN_PASSWORD_FILE": self.wrong_password_file},
+                                    "the password does not open the certificate"),
+            "no_password": ({"QZ_SIGN_PKCS12": self.good}, "neither QZ_SIGN_PASSWORD_FILE nor QZ_SIGN_PASSWORD"),
+            "expired": ({"QZ_SIGN_PKCS12": self.expired, "QZ_SIGN_PASSWORD_FILE": self.password_file}, "expired on"),
+            "not_for_code_signing": ({"QZ_SIGN_PKCS12": self.web_server, "QZ_SIGN_PASSWORD_FILE": self.password_file},
+                                     "is not a code-signing certificate"),
+            "time_stamp_server_unreachable": (
+                {"QZ_SIGN_PKCS12": self.good, "QZ_SIGN_PASSWORD": throwaway_ca.PASSWORD,
+                 "QZ_SIGN_TIMESTAMP_URL": f"http://127.0.0.1:{closed_port()}/"},
+                "cannot be reached"),
+        }
+
+    def test_each_is_refused_with_its_reason_and_nothing_written(self):
+        for what, (signing, reason) in self.cases().items():
+            with self.subTest(what=what), tempfile.TemporaryDirectory() as scratch:
+                env = {name: value for name, value in os.environ.items() if not name.startswith("QZ_SIGN_")}
+                env.update(signing, QZ_PACKAGE_BUILD_DIR=os.path.join(scratch, "build"),
+                           QZ_DIST_DIR=os.path.join(scratch, "dist"))
+                before = set(glob.glob("/tmp/qz-package-windows-*"))
+                result = subprocess.run([SCRIPT, "update.example.com", "games.example.com"], env=env,
+                                        capture_output=True, text=True, timeout=120)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stdout, "")
+                lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertTrue(lines[0].startswith("scripts/package-windows: "), lines[0])
+                self.assertIn(reason, lines[0])
+                self.assertTrue(lines[0].endswith("nothing written."), lines[0])
+                self.assertNotIn(throwaway_ca.PASSWORD, result.stderr)
+                self.assertNotIn("not the password", result.stderr)
+                self.assertEqual(os.listdir(scratch), [])
+                self.assertEqual(set(glob.glob("/tmp/qz-package-windows-*")) - before, set(),
+                                 "the scratch folder with the password's copy was left behind")
+
+
+if __name__ == "__main__":
+    unittest.main()
