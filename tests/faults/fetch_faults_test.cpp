@@ -107,12 +107,9 @@ const FaultCase kCases[] = {
          if (!e.Send(std::string_view(block).substr(0, std::min(block.size(), kHugeBody - sent)))) return;
        }
      },
-     Target::Server,
-     [](const Text& result) {
-       ASSERT_EQ(result.size(), kHugeBody);
-       for (std::size_t i = 0; i < result.size(); i += 4093) ASSERT_EQ(result[i], PatternByte(i)) << i;
-     },
-     {}, {}},
+     // Far past the size a start-up answer may have: the fetch gives up
+     // as on a server that stops answering, rather than holding it all.
+     Target::Server, Is(""), {}, {}},
     {"zero_byte_inside", [](Exchange& e) { Answer(e, HttpResponse(200, std::string("ab\0cd", 5))); },
      Target::Server, Is("ab"), {}, {}},
     {"zero_byte_first", [](Exchange& e) { Answer(e, HttpResponse(200, std::string("\0cd", 3))); },
