@@ -5,12 +5,16 @@ page, which starts the same bundled player itself (bare_player.js) from the
 same loopback server. The two take turns, each with a profile of its own kept
 between its starts (one start before the measured ones). The frame is seen by
 the Flash benchmark's X pixel watcher; times from the start of navigation and
-from the page's load event (Navigation Timing, reported by a beacon).
+from the page's load event (Navigation Timing, reported by a beacon). A third
+contender is the bare window again with the JavaScript engine settings the
+program sets for the player (read from its source), which shows how much of
+the difference those settings make.
 
 Run inside tests/support/isolated (own loopback and display), see run.sh:
     webkit_first_frame.py BUILD_DIR RUNS"""
 import mimetypes
 import os
+import re
 import shutil
 import socketserver
 import statistics
@@ -28,6 +32,8 @@ PLAYER_TYPES = {".js": "text/javascript", ".wasm": "application/wasm"}
 BARE_PAGE = flash.PAGES["flash"].replace(
     b"<head>", b"<head><script data-base='/player/'>"
     + open(os.path.join(HERE, "bare_player.js"), "rb").read() + b"</script>", 1)
+ENGINE_SETTINGS = dict(re.findall(r'g_setenv\("(JSC_\w+)", "([^"]*)"', open(
+    os.path.join(HERE, "..", "..", "runtime", "linux", "flash_support.cpp"), encoding="utf-8").read()))
 
 
 class Handler(flash.Handler):
@@ -59,14 +65,15 @@ class BareWindow:
     """A bare WebKitGTK window on the bare page, with a home of its own that
     later starts find in place (as flash.Install keeps the program's)."""
 
-    def __init__(self):
+    def __init__(self, engine_settings=None):
+        self.engine_settings = engine_settings or {}
         self.root = tempfile.mkdtemp(prefix="qz-bare-webkit-bench-")
         self.home = os.path.join(self.root, "home")
 
     def start(self, env_extra=None, fresh_profile=False):
         home = self.home
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
-                   XDG_CONFIG_HOME=f"{home}/config", **(env_extra or {}))
+                   XDG_CONFIG_HOME=f"{home}/config", **self.engine_settings, **(env_extra or {}))
         return subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "bare_webkit_window.py"),
                                  f"http://{flash.HOST}/flash/bare.htm", str(flash.WINDOW[0]), str(flash.WINDOW[1])],
                                 cwd=self.root, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -96,7 +103,10 @@ def main():
     server = socketserver.ThreadingTCPServer((host, int(port or 80)), Handler)
     server.daemon_threads = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    windows = {"qingzhuan": flash.Install(True), "bare WebKitGTK": BareWindow()}
+    if not ENGINE_SETTINGS:
+        raise SystemExit("the program's engine settings for the player were not found in its source")
+    windows = {"qingzhuan": flash.Install(True), "bare WebKitGTK": BareWindow(),
+               "bare, engine set": BareWindow(ENGINE_SETTINGS)}
     try:
         for window in windows.values():  # writes the skin kit and the profiles
             first_frame(window)
@@ -110,8 +120,10 @@ def main():
             print(f"  {moment}")
             for label in windows:
                 medians[label, index], spread = figures([t[index] for t in times[label]])
-                print(f"    {label:16s} {medians[label, index]:7.1f}  ({spread})")
-            print(f"    {'ratio':16s} {medians['qingzhuan', index] / medians['bare WebKitGTK', index]:.2f}x")
+                print(f"    {label:26s} {medians[label, index]:7.1f}  ({spread})")
+            for bare in ("bare WebKitGTK", "bare, engine set"):
+                print(f"    {'ratio to ' + bare:26s} {medians['qingzhuan', index] / medians[bare, index]:.2f}x")
+        print(f"  (engine set: {' '.join(f'{k}={v}' for k, v in ENGINE_SETTINGS.items())}, as the program sets it)")
     finally:
         for window in windows.values():
             window.remove()
