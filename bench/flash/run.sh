@@ -4,15 +4,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
+. "$root/bench/lib/portal_host.sh"
 ninja -C "$build" qingzhuan qz_site bench_pixel_watch >/dev/null
 if [ ! -f "$build/app/ruffle/ruffle.js" ]; then
   echo "No Flash player in $build/app/ruffle: run npm ci in third_party/ruffle, then build again." >&2
   exit 1
 fi
-host=$(sed -n 's/^QZ_UPDATE_SERVER_HOST:STRING=//p' "$build/CMakeCache.txt")
-portal=$(sed -n 's/^QZ_GAME_PORTAL_HOST:STRING=//p' "$build/CMakeCache.txt")
-if [ "$host" != "$portal" ]; then
-  echo "The benchmark serves the update files and the game page from one host; this build has two." >&2
-  exit 1
-fi
+host=$(qz_portal_host "$build")
 exec env QZ_HOST="$host" "$root/tests/support/isolated" python3 "$root/bench/flash/run.py" "$build" "${2:-7}"

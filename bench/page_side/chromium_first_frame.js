@@ -18,9 +18,10 @@ const BOARD = [0x1e, 0x3d, 0x4f];
 const site = config.site;
 const gamePage = fs.readFileSync(path.join(site, "flash", "100897.htm"), "utf8");
 const base = `https://${config.ask.host}/`;
-// The same page, bringing the player itself as a site would.
-const barePage = gamePage.replace("<head>", `<head><script>window.RufflePlayer = { config: { publicPath: "${base}",
-  autoplay: "on", unmuteOverlay: "hidden", splashScreen: false } };</script><script src="${base}ruffle.js"></script>`);
+// The same page, bringing the same player itself and starting it through
+// the player's own API (bare_player.js, shared with the WebKitGTK half).
+const barePage = gamePage.replace("<head>", () => `<head><script data-base="${base}">${
+  fs.readFileSync(path.join(__dirname, "bare_player.js"), "utf8")}</script>`);
 
 function servePortal(context, page) {
   const portal = new URL(config.ask.start);

@@ -27,7 +27,7 @@ QZ_WINDOWS_RELEASE_PACKAGES=(cmake ninja-build g++ pkg-config python3 librsvg2-b
 QZ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
   xvfb xauth xdotool x11-utils imagemagick iproute2 util-linux curl hyperfine
   dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 bubblewrap
-  chromium chromium-l10n)
+  chromium chromium-l10n python3-gi gir1.2-webkit2-4.1)
 QZ_TEST_PACKAGES+=("${QZ_SITE_PACKAGES[@]}")
 
 qz_ensure_packages() {
