@@ -27,4 +27,7 @@ HWND CreateWebArea(HWND parent, const ControlDescription& control, int id, std::
                          GetModuleHandleW(nullptr), nullptr);
 }
 
+// A plain panel has no engine to tell of the window's moves.
+void TellWebAreasOfMove(HWND) {}
+
 }  // namespace rt
