@@ -20,7 +20,9 @@ LIBRARY = os.path.join(ROOT, "scripts", "lib")
 
 
 def window_label():
+    # A record of second tries named, or the library makes one in /tmp.
     out = subprocess.run(["bash", "-c", 'source "$1/second_try.sh" && echo "$QZ_WINDOW_TEST_LABEL"', "-", LIBRARY],
+                         env={**os.environ, "QZ_SECOND_TRIES": os.devnull},
                          capture_output=True, text=True, check=True).stdout.strip()
     assert out, "second_try.sh names no window test label"
     return out
