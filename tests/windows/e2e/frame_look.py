@@ -8,6 +8,7 @@ it, whose frame the Windows one is drawn to match."""
 import os
 import re
 import subprocess
+import tempfile
 
 import win_env
 
@@ -137,31 +138,49 @@ class LinuxProgram:
         self.program.cleanup()
 
 
-# The folders the Linux program is built from; their Windows halves are not.
-PROGRAM_SOURCES = ("app", "core", "net", "update", "skin", "kit", "runtime", "resources", "winapi")
-SOURCE_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+def build_tree_of(program):
+    """The ninja tree that holds `program` (the nearest folder above it with
+    a build.ninja), or None."""
+    folder = os.path.dirname(os.path.abspath(program))
+    while folder != os.path.dirname(folder):
+        if os.path.exists(os.path.join(folder, "build.ninja")):
+            return folder
+        folder = os.path.dirname(folder)
+    return None
 
 
-def newer_sources(built):
-    """The program's source files changed after `built` (a time)."""
-    newer = []
-    for folder in PROGRAM_SOURCES:
-        for base, dirs, files in os.walk(os.path.join(SOURCE_ROOT, folder)):
-            dirs[:] = [d for d in dirs if d != "windows"]
-            newer += [os.path.join(base, f) for f in files if os.stat(os.path.join(base, f)).st_mtime > built]
-    return newer
+def build_would_remake(program):
+    """Why the build system would make `program` again, or "" if it would
+    not: ninja's dry run of that one target. A file that no rule reads (a
+    note, a CMakeLists.txt) makes nothing stale. The dry run is given a
+    manifest that only includes the tree's own, so that ninja does not first
+    plan the tree's new configure (which a dry run always plans, and then
+    stops at, for a tree that checks its globs)."""
+    tree = build_tree_of(program)
+    if tree is None:
+        return f"no ninja tree holds {program}"
+    with tempfile.TemporaryDirectory(prefix="qz-dry-run-") as scratch:
+        manifest = os.path.join(scratch, "dry_run.ninja")
+        with open(manifest, "w") as f:
+            f.write("include build.ninja\n")
+        run = subprocess.run(["ninja", "-C", tree, "-f", manifest, "-n", os.path.relpath(program, tree)],
+                             capture_output=True, text=True)
+    if run.returncode != 0:
+        return f"ninja's dry run failed: {(run.stdout + run.stderr).strip()[-500:]}"
+    planned = [line for line in run.stdout.splitlines() if line.startswith("[")]
+    return f"ninja would make it again ({'; '.join(planned[:3])})" if planned else ""
 
 
 def linux_program():
     """The Linux program's path, and why it cannot be used if it cannot: not
-    built, or built before its sources last changed (its look would not be
-    this tree's)."""
+    built, or one its build would make again (its look would not be this
+    tree's)."""
     path = os.environ.get("QZ_LINUX_PROGRAM", "")
     if not path:
         return None, "QZ_LINUX_PROGRAM is not set (the build's QZ_LINUX_PROGRAM cache variable)"
     if not os.access(path, os.X_OK):
         return None, f"the Linux program {path} is not built (scripts/test builds it before the Windows tree)"
-    newer = newer_sources(os.stat(path).st_mtime)
-    if newer:
-        return None, f"the Linux program {path} is older than its sources ({', '.join(newer[:3])}): build it first"
+    stale = build_would_remake(path)
+    if stale:
+        return None, f"the Linux program {path} is not this tree's: {stale}; build it first"
     return path, ""
