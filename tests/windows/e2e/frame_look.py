@@ -8,9 +8,12 @@ it, whose frame the Windows one is drawn to match."""
 import os
 import re
 import subprocess
-import tempfile
+import sys
 
 import win_env
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from build_tree import build_would_remake  # noqa: E402
 
 # The window's layout, in window pixels: a one-pixel border round a title bar
 # of the skin's height (skin 4: 30), the client area below it.
@@ -136,39 +139,6 @@ class LinuxProgram:
 
     def cleanup(self):
         self.program.cleanup()
-
-
-def build_tree_of(program):
-    """The ninja tree that holds `program` (the nearest folder above it with
-    a build.ninja), or None."""
-    folder = os.path.dirname(os.path.abspath(program))
-    while folder != os.path.dirname(folder):
-        if os.path.exists(os.path.join(folder, "build.ninja")):
-            return folder
-        folder = os.path.dirname(folder)
-    return None
-
-
-def build_would_remake(program):
-    """Why the build system would make `program` again, or "" if it would
-    not: ninja's dry run of that one target. A file that no rule reads (a
-    note, a CMakeLists.txt) makes nothing stale. The dry run is given a
-    manifest that only includes the tree's own, so that ninja does not first
-    plan the tree's new configure (which a dry run always plans, and then
-    stops at, for a tree that checks its globs)."""
-    tree = build_tree_of(program)
-    if tree is None:
-        return f"no ninja tree holds {program}"
-    with tempfile.TemporaryDirectory(prefix="qz-dry-run-") as scratch:
-        manifest = os.path.join(scratch, "dry_run.ninja")
-        with open(manifest, "w") as f:
-            f.write("include build.ninja\n")
-        run = subprocess.run(["ninja", "-C", tree, "-f", manifest, "-n", os.path.relpath(program, tree)],
-                             capture_output=True, text=True)
-    if run.returncode != 0:
-        return f"ninja's dry run failed: {(run.stdout + run.stderr).strip()[-500:]}"
-    planned = [line for line in run.stdout.splitlines() if line.startswith("[")]
-    return f"ninja would make it again ({'; '.join(planned[:3])})" if planned else ""
 
 
 def linux_program():
