@@ -14,7 +14,7 @@ qz_sanitizer_options() {  # REPORT_DIR: prints the variables, one per line
   echo "LSAN_OPTIONS=suppressions=$reports/lsan.supp:print_suppressions=0"
 }
 
-qz_run_sanitized() {  # BUILD_DIR [ctest arguments...]: a failed test gets a second try
+qz_run_sanitized() {  # BUILD_DIR [ctest arguments...]: a failed window test (label gui) gets a second try
   local build=$1; shift
   local reports status=0
   reports=$(mktemp -d /tmp/qz-sanitizer-XXXXXX)
@@ -24,7 +24,7 @@ qz_run_sanitized() {  # BUILD_DIR [ctest arguments...]: a failed test gets a sec
   install -m 0644 "$QZ_ROOT/scripts/lib/lsan.supp" "$reports/lsan.supp"
   local -a options
   mapfile -t options < <(qz_sanitizer_options "$reports")
-  (export "${options[@]}" && qz_ctest_with_second_try "$build" "" --output-on-failure -j2 --timeout 600 "$@") || status=1
+  (export "${options[@]}" && qz_ctest_with_second_try "$build" "$QZ_WINDOW_TEST_LABEL" --output-on-failure -j2 --timeout 600 "$@") || status=1
   # A file holding only LeakSanitizer's table of suppressions used is no report.
   local report
   while IFS= read -r report; do

@@ -3,6 +3,11 @@
 # unseen. ctest runs once; the tests that failed and may try again (those
 # with the given label, or any) then run once more on their own.
 
+# The window tests: the only ones that may get a second try. A test that
+# needs another (a fixture) as its first step carries the label too, so that
+# the pair is tried again together.
+QZ_WINDOW_TEST_LABEL=gui
+
 # The run's second tries, one "TREE: TEST" a line.
 QZ_SECOND_TRIES=${QZ_SECOND_TRIES:-$(mktemp /tmp/qz-second-tries-XXXXXX)}
 

@@ -9,8 +9,10 @@ of PageSideTest then starts Debian's Chromium (headless, one per row, driven
 by tests/chromium/page_side.js) with the same switches and language, the same
 scripts added to every frame before the page's own, the player's host
 answered by the program's own code (the qz_player_answer helper, built from
-the source the program's handler uses), and a profile folder of its own kept
-between two starts where the row needs one.
+the source the program's handler uses), and as its profile the user data
+folder the program named, one folder here for each Windows path: AskTest
+starts the program twice in the same place, and the row that restarts the
+engine uses the folder of each start.
 
 What only real Windows shows: the COM plumbing between the program and the
 engine (that WebView2 raises WebResourceRequested for each source and takes
@@ -96,10 +98,16 @@ class AskTest(h.WineTest):
         filters = [e["uri"] for e in log if e["event"] == "resource_filter"]
         self.assertEqual(len(filters), 1, log)
         host = filters[0].removeprefix("https://").removesuffix("/*")
+        # The same program started again where it was, as a player does the
+        # next day: the folder it names for its engine's data then.
+        program.stop()
+        self.start_until_window(program)
+        environments = [e for e in program.engine_log() if e["event"] == "create_environment"]
+        self.assertEqual(len(environments), 2, environments)
         ask = {
             "arguments": environment["arguments"],
             "language": environment["language"],
-            "user_data_folder": environment["user_data_folder"],
+            "user_data_folders": [e["user_data_folder"] for e in environments],
             "scripts": [e["source"] for e in log if e["event"] == "script"],
             "host": host,
             "start": next(e["uri"] for e in log if e["event"] == "navigate"),
@@ -127,15 +135,23 @@ class PageSideTest(unittest.TestCase):
         frame = f"<!doctype html><body><iframe src=\"{self.ask['start']}\" width=\"700\" height=\"420\"></iframe>"
         self.other = h.Site(other_origin(), {"/portal.htm": h.Response(frame.encode(), headers={"Content-Type": "text/html"})}).__enter__()
         self.addCleanup(self.other.__exit__)
-        # The program keeps its engine's data in its own folder that lives on
-        # between starts; here one profile folder per test stands in for it.
-        self.assertTrue(self.ask["user_data_folder"].lower().endswith("\\qingzhuan"), self.ask)
-        self.profile = os.path.join(self.root, "profile")
 
-    def run_row(self, row):
+    def engine_folder(self, start=0):
+        """The user data folder the program named at its first or second
+        start, as a folder under this test's root: one Windows path (letter
+        case aside, as Windows reads it), one folder."""
+        named = self.ask["user_data_folders"][start]
+        self.assertRegex(named or "", r"^[A-Za-z]:\\[^\\]", "the program named no full path for its engine's data")
+        drive, _, rest = named.lower().partition(":\\")
+        return os.path.join(self.root, "drive_" + drive, *[part for part in rest.split("\\") if part])
+
+    def run_row(self, row, ask=None, profile=None):
+        """Runs one row of page_side.js; `ask` stands in for the program's
+        requests (a negative control), `profile` for its first start's data
+        folder."""
         base = f"http://{PORTAL_HOST}"
         config = {
-            "ask": self.ask, "row": row, "chromium": CHROMIUM, "profile": self.profile,
+            "ask": ask or self.ask, "row": row, "chromium": CHROMIUM, "profile": profile or self.engine_folder(),
             "player_answer": PLAYER_ANSWER, "player_folder": PLAYER_FOLDER,
             "frame_page": f"http://{other_origin()}/portal.htm", "blank_page": f"{base}/yz/0113.txt",
             "gbk_page": f"{base}/test/gbk.htm", "sound_page": f"{base}/test/sound.htm",
@@ -197,16 +213,25 @@ class PageSideTest(unittest.TestCase):
         self.assertEqual(len(set(result["origins"])), 2, result["origins"])
         self.assert_player_served(result)
 
-    def test_saved_board_survives_a_restart_with_the_same_profile(self):
+    def test_saved_board_survives_a_restart_of_the_program(self):
+        """The engine's data kept where the program's first start named it,
+        read where its second start named it."""
         self.need_game()
-        first = self.run_row("saved_first")
+        first = self.run_row("saved_first", profile=self.engine_folder(0))
         self.assertTrue(first["drawn"])
         self.assertTrue(first["kept"], "the game kept nothing in the page's storage")
-        again = self.run_row("saved_again")
+        again = self.run_row("saved_again", profile=self.engine_folder(1))
         for key, value in first["kept"].items():
             self.assertIn(key, again["kept"], "the saved board was lost with the restart")
 
     def test_undeclared_gbk_page_reads_right(self):
+        """No negative control: Debian's headless Chromium reads this page by
+        its content (its encoding detector) whatever the language, and takes
+        no default encoding from the language (a GBK page too short to detect
+        reads as windows-1252 under zh-CN as under en-US). This row would
+        pass without the program's language; what it shows is that the
+        language reaches the page. That the language makes WebView2 read an
+        undetectable GBK page as GBK shows only on real Windows."""
         result = self.run_row("gbk")
         self.assertEqual(result["text"], GBK_TEXT)
         self.assertEqual(result["language"], self.ask["language"])
@@ -215,6 +240,10 @@ class PageSideTest(unittest.TestCase):
     def test_sound_starts_without_a_click(self):
         result = self.run_row("sound")
         self.assertEqual(result["state"], "running", "sound waits for a click")
+        # The control: the same engine without the program's switches holds
+        # the sound until a click, so the row above shows the program's part.
+        control = self.run_row("sound", ask={**self.ask, "arguments": ""})
+        self.assertNotEqual(control["state"], "running", "sound starts without the program's switch too")
 
     def test_policy_forbidding_the_player_raises_the_blocked_notice(self):
         result = self.run_row("strict_policy")

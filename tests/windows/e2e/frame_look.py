@@ -8,8 +8,12 @@ it, whose frame the Windows one is drawn to match."""
 import os
 import re
 import subprocess
+import sys
 
 import win_env
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from build_tree import build_would_remake  # noqa: E402
 
 # The window's layout, in window pixels: a one-pixel border round a title bar
 # of the skin's height (skin 4: 30), the client area below it.
@@ -137,31 +141,16 @@ class LinuxProgram:
         self.program.cleanup()
 
 
-# The folders the Linux program is built from; their Windows halves are not.
-PROGRAM_SOURCES = ("app", "core", "net", "update", "skin", "kit", "runtime", "resources", "winapi")
-SOURCE_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
-
-
-def newer_sources(built):
-    """The program's source files changed after `built` (a time)."""
-    newer = []
-    for folder in PROGRAM_SOURCES:
-        for base, dirs, files in os.walk(os.path.join(SOURCE_ROOT, folder)):
-            dirs[:] = [d for d in dirs if d != "windows"]
-            newer += [os.path.join(base, f) for f in files if os.stat(os.path.join(base, f)).st_mtime > built]
-    return newer
-
-
 def linux_program():
     """The Linux program's path, and why it cannot be used if it cannot: not
-    built, or built before its sources last changed (its look would not be
-    this tree's)."""
+    built, or one its build would make again (its look would not be this
+    tree's)."""
     path = os.environ.get("QZ_LINUX_PROGRAM", "")
     if not path:
         return None, "QZ_LINUX_PROGRAM is not set (the build's QZ_LINUX_PROGRAM cache variable)"
     if not os.access(path, os.X_OK):
         return None, f"the Linux program {path} is not built (scripts/test builds it before the Windows tree)"
-    newer = newer_sources(os.stat(path).st_mtime)
-    if newer:
-        return None, f"the Linux program {path} is older than its sources ({', '.join(newer[:3])}): build it first"
+    stale = build_would_remake(path)
+    if stale:
+        return None, f"the Linux program {path} is not this tree's: {stale}; build it first"
     return path, ""

@@ -314,7 +314,7 @@ class MoveTest(EngineTest):
         self.wait_for_log(program, lambda log: len(events(log, "parent_moved")) > before)
 
 
-class FatalEngineTest(h.WineTest):
+class FatalRoad(h.WineTest):
     """The runtime's fatal road: its error box, then status 255 once the box
     is closed, no main window, no update request, nothing left running and
     nothing written beside the program."""
@@ -340,6 +340,8 @@ class FatalEngineTest(h.WineTest):
         self.assertEqual(program.session.processes("webview"), [], "a process of the engine was left running")
         return shown_after
 
+
+class FatalEngineTest(FatalRoad):
     @unittest.skipUnless(REAL_LOADER, "the SDK's loader is not named (QZ_WIN_WEBVIEW2_REAL_LOADER)")
     def test_the_real_loader_without_a_runtime_says_what_is_missing_and_where_to_get_it(self):
         program = self.program(loader=REAL_LOADER)
@@ -351,25 +353,26 @@ class FatalEngineTest(h.WineTest):
         program = self.program(engine="no-runtime")
         self.end_fatally(program, MISSING_RUNTIME_TEXT)
 
-    def test_without_the_loader_the_player_is_told_to_install_again(self):
-        program = self.program(loader=None)
-        path = h.windows_path(os.path.join(program.dir, h.LOADER_NAME))
-        self.end_fatally(program, f"找不到程序文件“{path}”，无法显示游戏页面。\n请重新安装青砖夜航修改器。")
-        self.assertEqual(os.listdir(program.dir), [h.EXE_NAME])
-
     def test_an_engine_that_never_answers_is_fatal_within_the_bound(self):
         program = self.program(engine="never")
         shown_after = self.end_fatally(program, SILENT_ENGINE_TEXT, within=ENGINE_ANSWER_BOUND_S + 30)
         self.assertGreaterEqual(shown_after, ENGINE_ANSWER_BOUND_S - 1)
 
 
-class ChineseFolderEngineTest(h.WineTest):
-    def test_without_the_loader_the_path_reads_whole_under_a_western_code_page(self):
-        """The missing loader's box names its path, a Chinese folder's, which
-        must read whole where the code page is not GBK."""
-        program = self.program(loader=None, folder="安装 目录/青砖 夜航 1", locale="en_US.UTF-8")
+@h.cases([
+    ("player_is_told_to_install_again", {}),
+    # A Chinese folder's path must read whole where the code page is not GBK.
+    ("chinese_folder_reads_whole_under_a_western_code_page",
+     {"folder": "安装 目录/青砖 夜航 1", "locale": "en_US.UTF-8"}),
+])
+class WithoutLoaderTest(FatalRoad):
+    """No loader beside the program: the box names the loader's path and
+    tells the player to install again; nothing is written beside it."""
+
+    def check(self, options):
+        program = self.program(loader=None, **options)
         path = h.windows_path(os.path.join(program.dir, h.LOADER_NAME))
-        FatalEngineTest.end_fatally(self, program, f"找不到程序文件“{path}”，无法显示游戏页面。\n请重新安装青砖夜航修改器。")
+        self.end_fatally(program, f"找不到程序文件“{path}”，无法显示游戏页面。\n请重新安装青砖夜航修改器。")
         self.assertEqual(os.listdir(program.dir), [h.EXE_NAME])
 
 
@@ -377,14 +380,14 @@ class ChineseFolderEngineTest(h.WineTest):
     ("environment", "environment-fails"),
     ("controller", "controller-fails"),
 ])
-class LateFailureTest(h.WineTest):
+class LateFailureTest(FatalRoad):
     """The engine takes the request, then answers it with a failure: the
     error box comes at once, not at the end of the bound."""
 
     def check(self, mode):
         program = self.program(engine=mode)
         program.session.env.update(QZ_WEBVIEW2_STANDIN_FAIL_HRESULT=ACCESS_DENIED)
-        shown_after = FatalEngineTest.end_fatally(self, program, ENGINE_FAILURE_TEXT)
+        shown_after = self.end_fatally(program, ENGINE_FAILURE_TEXT)
         # A program that waited out its bound would show the box after it.
         self.assertLess(shown_after, ENGINE_ANSWER_BOUND_S - 5)
 

@@ -274,14 +274,20 @@ class WinProgram:
         subprocess.run(["import", "-window", "root", path], capture_output=True)
         return path
 
-    def cleanup(self):
+    def stop(self):
+        """Ends the program and every process of its session; its folders
+        stay for another start."""
         if self.process is not None and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
         if getattr(self, "_stderr", None) is not None:
             self._stderr.close()
+            self._stderr = None
         if self.session is not None:
             self.session.stop()
+
+    def cleanup(self):
+        self.stop()
         if "work_area" in self.screen:
             subprocess.run(["xprop", "-root", "-remove", "_NET_WORKAREA"], capture_output=True)
         if self.read_only and os.path.isdir(getattr(self, "dir", "")):
