@@ -16,7 +16,6 @@ import re
 import sys
 
 HEADING = re.compile(r"^#{2,3} ")
-STAMP_LINE = re.compile(r"^_Taken .*_$")
 
 
 def split(text):
@@ -43,10 +42,6 @@ def stamped(heading, body, stamp):
     lines = list(body)
     while lines and not lines[0].strip():
         lines.pop(0)
-    if lines and STAMP_LINE.match(lines[0]):
-        lines.pop(0)
-        while lines and not lines[0].strip():
-            lines.pop(0)
     return heading, ["", f"_Taken {stamp}._", ""] + lines
 
 

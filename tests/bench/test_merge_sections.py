@@ -34,7 +34,7 @@ a note of an earlier change
 Taken apart from `bench/run_all`.
 
 ```
-## not a heading inside output
+## Machine
 ```
 
 ## Windows program under Wine
@@ -102,7 +102,8 @@ class MergeTest(unittest.TestCase):
             "### Machine", "## A new section"])
         self.assertEqual(section(self.merged, "### The pool lent to one request at a time"),
                          "a note of an earlier change")
-        self.assertIn("## not a heading inside output", section(self.merged, "## Flash first frame"))
+        # A line of output that looks like a run's heading is no heading.
+        self.assertIn("```\n## Machine\n```", section(self.merged, "## Flash first frame"))
         self.assertEqual(section(self.merged, "## Windows program under Wine"), "old windows")
         self.assertEqual(section(self.merged, "### Machine"), "old windows machine")
 
