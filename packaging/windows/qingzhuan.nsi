@@ -180,7 +180,7 @@ FunctionEnd
       !insertmacro HeldOpen "$INSTDIR\${EXE}"
       !insertmacro HeldOpen "$INSTDIR\${KIT}"
       ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
-      ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT}正在运行，现在不能${WHAT}。$\r$\n$\r$\n请先关闭游戏窗口，然后点“重试”继续${WHAT}；点“取消”则不${WHAT}。$\r$\n$\r$\n如果看不到游戏窗口：按 Ctrl+Shift+Esc 打开任务管理器，在“进程”或“详细信息”里选中 ${EXE}，点“结束任务”，再点“重试”。" /SD IDCANCEL IDRETRY`
+      ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT}正在运行。$\r$\n$\r$\n请先关闭游戏窗口，然后点“重试”继续${WHAT}；点“取消”则不${WHAT}。$\r$\n$\r$\n如果看不到游戏窗口：按 Ctrl+Shift+Esc 打开任务管理器，在“进程”或“详细信息”里选中 ${EXE}，点“结束任务”，再点“重试”。" /SD IDCANCEL IDRETRY`
         ${ExitDo}
       ${EndIf}
     ${Loop}
