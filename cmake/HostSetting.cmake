@@ -1,6 +1,9 @@
-# The rule for a built-in host setting: a host name with an optional :port
-# (1 to 65535); no scheme, path, user or space. The configure step and
-# scripts/package both ask it, so a value is judged the same way everywhere.
+# The rules for the built-in address settings. A host: a host name with an
+# optional :port (1 to 65535); no scheme, path, user or space. The version
+# flag's path: begins with "/", names a file, no spaces, no query or
+# fragment. The configure
+# step and scripts/package both ask them, so a value is judged the same way
+# everywhere.
 
 # qz_host_setting_problem(VALUE OUT_VAR): OUT_VAR is empty when VALUE is
 # acceptable, otherwise it says what is wrong.
@@ -28,7 +31,39 @@ function(qz_check_host_setting name value)
   endif()
 endfunction()
 
-# Script mode: cmake -DNAME=<what the value is> -DVALUE=<value> -P HostSetting.cmake
+# qz_flag_path_problem(VALUE OUT_VAR): as qz_host_setting_problem, for the
+# path of the version flag file on the update host.
+function(qz_flag_path_problem value out_var)
+  set(problem "")
+  if(value STREQUAL "")
+    set(problem "is empty")
+  elseif(NOT value MATCHES "^/")
+    set(problem "must begin with /")
+  elseif(NOT value MATCHES "^/[!-~]*$")
+    set(problem "must be a path of printable ASCII without spaces")
+  elseif(value MATCHES "[?#]")
+    set(problem "must be a path without query or fragment (no ? or #)")
+  elseif(value MATCHES "[\\\"]")
+    set(problem "must not hold a backslash or a quote")
+  elseif(value MATCHES "/$")
+    set(problem "must name a file, not end with /")
+  endif()
+  set(${out_var} "${problem}" PARENT_SCOPE)
+endfunction()
+
+# qz_check_flag_path(NAME VALUE): stops with a message naming the setting.
+function(qz_check_flag_path name value)
+  qz_flag_path_problem("${value}" problem)
+  if(problem)
+    message(FATAL_ERROR "${name} ${problem}: '${value}' (expected for example /yz/0113.txt or /yz/1.1.0.txt)")
+  endif()
+endfunction()
+
+# Script mode: cmake -DNAME=<what the value is> -DVALUE=<value> [-DKIND=path] -P HostSetting.cmake
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  qz_check_host_setting("${NAME}" "${VALUE}")
+  if(KIND STREQUAL "path")
+    qz_check_flag_path("${NAME}" "${VALUE}")
+  else()
+    qz_check_host_setting("${NAME}" "${VALUE}")
+  endif()
 endif()

@@ -9,6 +9,9 @@
 #include "winapi/shell.h"
 
 const Text UpdateServerHost = QZ_UPDATE_SERVER_HOST_VALUE;
+// A path of this release's own: the maker retires one release by changing
+// only its file.
+const Text VersionFlagPath = QZ_VERSION_FLAG_PATH_VALUE;
 
 namespace {
 
@@ -22,7 +25,7 @@ constexpr int kNoticeTimeoutMs = 5000;
 constexpr DWORD kPauseAfterNoticeMs = 500;
 constexpr int kExitCode = 0;
 
-Text UpdateFileAddress(const char* path) { return "http://" + UpdateServerHost + path; }
+Text UpdateFileAddress(const Text& path) { return "http://" + UpdateServerHost + path; }
 
 }  // namespace
 
@@ -34,7 +37,7 @@ bool IsCurrentVersion(const Text& flag) { return flag == kExpectedFlag; }
 
 void FetchUpdateInfo() {
   UpdatePageAddress = FetchWebText(UpdateFileAddress("/yz/zxb.txt"));
-  VersionFlag = FetchWebText(UpdateFileAddress("/yz/0113.txt"));
+  VersionFlag = FetchWebText(UpdateFileAddress(VersionFlagPath));
 }
 
 void ShowTimedMessage(const Text& text, const Text& caption, int milliseconds) {

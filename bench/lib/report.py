@@ -144,10 +144,12 @@ def main():
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     print(f"""# Benchmarks
 
-Written by `bench/run_all` (commit {commit}, {now}). Every figure is a median
-of {RUNS} runs, all taken in this one run on this one machine; in the start-up
-runs the program and its anchors take turns. To take them again:
-`bench/run_all [build-dir] [runs]`.
+Last written by `bench/run_all` (commit {commit}, {now}). Each section says
+when and at which commit it was taken. In a section of `bench/run_all`, every
+figure is a median of the run's runs ({RUNS} in the last), all taken in that
+one run on one machine; in the start-up runs the program and its anchors take
+turns. To take them again: `bench/run_all [build-dir] [runs]`; sections taken
+apart say how.
 
 ## Machine
 

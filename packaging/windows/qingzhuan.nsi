@@ -6,6 +6,7 @@
 ;   FILES_IN   an include that puts the staged files into $INSTDIR
 ;   FILES_OUT  an include that deletes exactly those files again, each
 ;              through RemoveOurFile, then their folders while empty
+; and, optionally, PUBLISHER_FILE, an include that defines PUBLISHER.
 ; No administrator rights: everything goes to the player's own folders and
 ; the player's part of the registry.
 
@@ -22,7 +23,14 @@ ManifestSupportedOS Win10
 !include "${__FILEDIR__}/signing.nsh"
 
 !define PRODUCT "青砖夜航修改器"
-!define PUBLISHER "The qingzhuan developers"
+; The maker's name, set at release time (QZ_PUBLISHER, through
+; packaging/windows/release); shown in Apps and in the installer's properties.
+!ifdef PUBLISHER_FILE
+  !include "${PUBLISHER_FILE}"
+!endif
+!ifndef PUBLISHER
+  !define PUBLISHER "${PRODUCT}制作者"
+!endif
 !define EXE "qingzhuan.exe"
 ; The folder of our own the program goes in, under whatever folder the player picks.
 !define FOLDER_NAME "qingzhuan"
@@ -70,7 +78,9 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${PUBLISHER}"
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "将从这台电脑上删除${PRODUCT}。你的游戏数据（登录状态、Flash 存档）保存在 %LOCALAPPDATA%\qingzhuan 文件夹里，卸载不会删除它；不再需要时可以手动删除。"
+; The player's data folder, spelled out as Explorer shows it.
+!define DATA_FOLDER "$LOCALAPPDATA\${FOLDER_NAME}"
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "将从这台电脑上删除${PRODUCT}。你的游戏数据（登录状态、Flash 存档）保存在文件夹 ${DATA_FOLDER} 里，卸载不会删除它；卸载完成后可以选择打开这个文件夹，不再需要时可以手动删除。"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -170,7 +180,7 @@ FunctionEnd
       !insertmacro HeldOpen "$INSTDIR\${EXE}"
       !insertmacro HeldOpen "$INSTDIR\${KIT}"
       ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
-      ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT}正在运行。$\r$\n$\r$\n请先关闭游戏窗口，然后点“重试”继续${WHAT}；点“取消”则不${WHAT}。" /SD IDCANCEL IDRETRY`
+      ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT}正在运行。$\r$\n$\r$\n请先关闭游戏窗口，然后点“重试”继续${WHAT}；点“取消”则不${WHAT}。$\r$\n$\r$\n如果看不到游戏窗口：按 Ctrl+Shift+Esc 打开任务管理器，在“进程”或“详细信息”里选中 ${EXE}，点“结束任务”，再点“重试”。" /SD IDCANCEL IDRETRY`
         ${ExitDo}
       ${EndIf}
     ${Loop}
@@ -321,5 +331,10 @@ Section Uninstall
   RMDir "$INSTDIR"
   Delete "${SHORTCUT}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
-  DetailPrint "你的游戏数据仍保存在 %LOCALAPPDATA%\qingzhuan，没有被删除。"
+  ${If} ${FileExists} "${DATA_FOLDER}\*.*"
+    DetailPrint "你的游戏数据仍保存在 ${DATA_FOLDER}，没有被删除。"
+    MessageBox MB_YESNO|MB_ICONINFORMATION "${PRODUCT}已经卸载。$\r$\n$\r$\n你的游戏数据（登录状态、Flash 存档）仍保存在：$\r$\n${DATA_FOLDER}$\r$\n$\r$\n要换电脑继续玩，可以把这个文件夹复制到新电脑的同一位置；不再需要时可以删除它。$\r$\n$\r$\n现在打开这个文件夹吗？" /SD IDNO IDNO data_folder_done
+    ExecShell "open" "${DATA_FOLDER}"
+    data_folder_done:
+  ${EndIf}
 SectionEnd

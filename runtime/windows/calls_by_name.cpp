@@ -10,6 +10,7 @@
 
 #include "runtime/lifecycle.h"
 #include "runtime/runtime.h"
+#include "runtime/windows/error_texts.h"
 #include "runtime/windows/executable.h"
 #include "runtime/windows/wide_text.h"
 
@@ -54,7 +55,7 @@ bool SameName(std::string_view a, std::string_view b) {
 
 [[noreturn]] void CannotLoad(const std::string& library, DWORD error) {
   const std::string why = SystemErrorText(error, library);
-  FatalError("无法加载库“" + library + "”。" + (why.empty() ? "" : "\n" + why));
+  FatalError(LibraryLoadMessage(library, why));
 }
 
 // The system folder is searched for each library's own dependencies too, so
@@ -127,7 +128,7 @@ std::string SystemErrorText(unsigned long error, std::string_view subject) {
 void* FunctionByName(const char* library, const char* function) {
   HMODULE module = LoadOnce(library);
   FARPROC address = GetProcAddress(module, function);
-  if (address == nullptr) FatalError("在库“" + std::string(library) + "”中找不到函数“" + function + "”。");
+  if (address == nullptr) FatalError(MissingFunctionMessage(library, function));
   return reinterpret_cast<void*>(address);
 }
 

@@ -8,7 +8,11 @@ namespace rt {
 void WriteErrorLine(const std::string& utf8_message) {
   HANDLE output = GetStdHandle(STD_ERROR_HANDLE);
   if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
-  const std::string line = "qingzhuan: " + utf8_message + "\n";
+  // One line however many the box shows, so that a log keeps one per error.
+  std::string line = "qingzhuan: " + utf8_message;
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  line += '\n';
   DWORD written = 0;
   DWORD mode = 0;
   // A console shows UTF-8 bytes in its own code page, garbled; it takes the

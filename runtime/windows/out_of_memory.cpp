@@ -7,6 +7,7 @@
 #include <new>
 
 #include "runtime/runtime.h"
+#include "runtime/windows/error_texts.h"
 #include "runtime/uncaught_exception.h"
 
 namespace rt {
@@ -51,7 +52,7 @@ void EndForLackOfMemory() noexcept {
   g_ending = true;
   std::free(g_reserve);
   g_reserve = nullptr;
-  FatalError("内存不足。");
+  FatalError(OutOfMemoryMessage());
 }
 
 }  // namespace rt

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/windows/error_texts.h"
+
 namespace rt {
 
 // The engine's data folder under the player's local application data:
@@ -33,13 +35,5 @@ enum class Recovery {
 // a large game loads on a slow machine) is never reloaded: that would throw
 // away the player's session.
 Recovery RecoveryFor(int kind, int recoveries_so_far);
-
-// The runtime's error box texts.
-std::string MissingRuntimeMessage();
-std::string MissingLoaderMessage(std::string_view loader_path_utf8);
-std::string EngineFailureMessage(long result);
-std::string EngineSilentMessage();
-
-inline constexpr std::string_view kRuntimeDownloadAddress = "https://go.microsoft.com/fwlink/p/?LinkId=2124703";
 
 }  // namespace rt

@@ -10,8 +10,10 @@
 #include "runtime/windows/calls_by_name.h"
 #include "runtime/windows/dll_search.h"
 #include "runtime/windows/error_box.h"
+#include "runtime/windows/error_texts.h"
 #include "runtime/windows/open_windows.h"
 #include "runtime/windows/out_of_memory.h"
+#include "runtime/windows/system_browser.h"
 #include "runtime/windows/wide_text.h"
 #include "runtime/windows/window_builder.h"
 
@@ -35,7 +37,7 @@ State& The() {
 
 void InitialiseOle() {
   // The web view lives in the GUI thread's single-threaded apartment.
-  if (FAILED(OleInitialize(nullptr))) FatalError("无法初始化 OLE。");
+  if (const HRESULT result = OleInitialize(nullptr); FAILED(result)) FatalError(SystemServicesMessage(result));
   The().ole_initialised = true;
   Notify("ole-initialised");
 }
@@ -101,7 +103,12 @@ void TakeQuitOutOfQueue() {
 [[noreturn]] void EndFatally(const std::string& utf8_message) noexcept {
   WriteErrorLine(utf8_message);
   TakeQuitOutOfQueue();
-  ShowErrorBox(utf8_message);
+  // A missing runtime is the one fatal error the player can mend from here.
+  if (const auto offered = OfferedAddressFor(utf8_message)) {
+    if (AskErrorBox(utf8_message)) OpenInSystemBrowser(*offered);
+  } else {
+    ShowErrorBox(utf8_message);
+  }
   RunShutdownSteps();
   EndProcess(kFatalExitCode);
 }

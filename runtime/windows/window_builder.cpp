@@ -12,6 +12,7 @@
 #include "runtime/window_description.h"
 #include "runtime/windows/controls.h"
 #include "runtime/windows/dpi_scale.h"
+#include "runtime/windows/error_texts.h"
 #include "runtime/windows/open_windows.h"
 #include "runtime/windows/out_of_memory.h"
 #include "runtime/windows/web_area.h"
@@ -213,7 +214,7 @@ void AddControls(HWND window, const WindowDescription& description) {
     if (!IsWindow(window)) return;  // closed from outside while a control was made
     if (child == nullptr) {
       DestroyWindow(window);
-      FatalError(failure.empty() ? "无法创建控件“" + std::string(control.name) + "”。" : failure);
+      FatalError(failure.empty() ? ControlFailureMessage() : failure);
     }
     FinishControl(child, state, control.name);
   }
@@ -222,13 +223,13 @@ void AddControls(HWND window, const WindowDescription& description) {
 }  // namespace
 
 HWND BuildWindow(const WindowDescription& described) {
-  if (!RegisterWindowClass()) FatalError("无法创建窗口。");
+  if (!RegisterWindowClass()) FatalError(WindowFailureMessage());
   const int dpi = LayoutDpiFor(described);
   const WindowDescription description = ScaledLayout(described, dpi);
   auto state = std::make_unique<WindowState>();
   state->outer = {description.outer_width, description.outer_height};
   HWND window = CreateTopLevel(description);
-  if (window == nullptr) FatalError("无法创建窗口。");
+  if (window == nullptr) FatalError(WindowFailureMessage());
   state->font.reset(MakeControlFont(dpi));
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
   SetLayoutDpi(window, dpi);

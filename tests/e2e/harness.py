@@ -24,6 +24,8 @@ PROGRAM = os.environ.get("QZ_PROGRAM", os.path.join(BUILD, "app", "qingzhuan"))
 PROBE = os.environ.get("QZ_PROBE", os.path.join(BUILD, "tests", "e2e", "qingzhuan_probe"))
 UPDATE_HOST = os.environ.get("QZ_UPDATE_HOST", "127.0.0.1:8113")
 PORTAL_HOST = os.environ.get("QZ_PORTAL_HOST", "127.0.0.1:8113")
+# The version flag's path as the build asks it.
+FLAG_PATH = os.environ.get("QZ_FLAG_PATH", "/yz/0113.txt")
 # The Flash player's folder as the build puts it beside the program.
 RUFFLE = os.environ.get("QZ_RUFFLE_DIR", os.path.join(BUILD, "app", "ruffle"))
 KIT = os.environ.get("QZ_KIT", os.path.join(BUILD, "kit", "SkinH_EL.dll"))
@@ -114,7 +116,7 @@ def tree_state(folder):
 def default_routes(flag=b"1", page_address=b"http://127.0.0.1/download.htm"):
     return {
         "/yz/zxb.txt": Response(page_address),
-        "/yz/0113.txt": Response(flag),
+        FLAG_PATH: Response(flag),
         "/flash/100897.htm": Response(GAME_PAGE, headers={"Content-Type": "text/html"}),
     }
 

@@ -72,14 +72,14 @@ class UpdateTest(unittest.TestCase):
             if not press_ok:
                 # The notice goes up as soon as the flag has arrived; seeing it
                 # takes the test a moment more, so time from the flag's request.
-                appeared = [t for path, _, t in site.requests if path == "/yz/0113.txt"][0]
+                appeared = [t for path, _, t in site.requests if path == h.FLAG_PATH][0]
             return site, ended - appeared
 
     def test_flag_one_shows_the_window_and_no_notice(self):
         with h.Site(h.UPDATE_HOST, h.default_routes(b"1", b"")) as site:
             self.program.start()
             self.assertIsNotNone(h.find_window(process=self.program.process))
-            self.assertEqual(site.paths()[:2], ["/yz/zxb.txt", "/yz/0113.txt"])
+            self.assertEqual(site.paths()[:2], ["/yz/zxb.txt", h.FLAG_PATH])
             time.sleep(0.5)
             ids = h.xdotool("search", "--onlyvisible", "--pid", self.program.process.pid, check=False).split()
             self.assertEqual(len(ids), 1, "a second window (a notice?) is visible")
@@ -93,7 +93,7 @@ class UpdateTest(unittest.TestCase):
     def test_other_flag_shows_the_notice_opens_the_page_and_ends_after_the_timeout(self):
         page = b"HTTP://downloads.example/qz?v=2\r\n"
         site, elapsed = self.run_forced_update(h.default_routes(b"1\r\n", page))
-        self.assertEqual(site.paths()[:2], ["/yz/zxb.txt", "/yz/0113.txt"])
+        self.assertEqual(site.paths()[:2], ["/yz/zxb.txt", h.FLAG_PATH])
         self.assertEqual(self.opened_argument(), page)
         with open(self.opened + ".count") as f:
             self.assertEqual(f.read(), "1")
@@ -146,8 +146,48 @@ class UpdateTest(unittest.TestCase):
         self.assertIsNotNone(window, self.program.stderr())
         h.xdotool("key", "Return")
         self.assertEqual(self.program.wait(20), 0)
-        self.assertEqual([path for path in attempts if path.startswith("/yz/")], ["/yz/zxb.txt", "/yz/0113.txt"])
+        self.assertEqual([path for path in attempts if path.startswith("/yz/")], ["/yz/zxb.txt", h.FLAG_PATH])
         self.assertIsNone(self.opened_argument())
+
+
+class RetiringOneReleaseTest(unittest.TestCase):
+    """Two releases built with flag paths of their own, on one update site:
+    the maker retires the older by changing only its file."""
+
+    NEXT_FLAG_PATH = os.environ.get("QZ_NEXT_RELEASE_FLAG_PATH", "/yz/2.0.0.txt")
+    NEXT_PROBE = os.environ.get("QZ_PROBE_NEXT_RELEASE", "")
+
+    def setUp(self):
+        if not self.NEXT_PROBE:
+            self.skipTest("no program built with another flag path (QZ_PROBE_NEXT_RELEASE)")
+        self.assertNotEqual(self.NEXT_FLAG_PATH, h.FLAG_PATH)
+
+    def site_with_older_retired(self):
+        routes = h.default_routes(b"0", b"http://downloads.example/")
+        routes[self.NEXT_FLAG_PATH] = h.Response(b"1")
+        return h.Site(h.UPDATE_HOST, routes)
+
+    def start(self, probe):
+        program = h.Program(probe)
+        self.addCleanup(program.cleanup)
+        program.stub("xdg-open", "true\n")
+        program.start()
+        return program
+
+    def test_the_next_release_asks_its_own_path_and_keeps_running(self):
+        with self.site_with_older_retired() as site:
+            program = self.start(self.NEXT_PROBE)
+            self.assertIsNotNone(h.find_window(process=program.process), program.stderr())
+            self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], ["/yz/zxb.txt", self.NEXT_FLAG_PATH])
+            self.assertIsNone(program.process.poll(), "the next release ended")
+
+    def test_the_retired_release_ends_on_the_same_site(self):
+        with self.site_with_older_retired() as site:
+            program = self.start(h.PROBE)
+            self.assertEqual(program.wait(20), 0)
+            names = [name for name, _ in program.milestones()]
+            self.assertNotIn("shown", names, "the retired release showed its window")
+            self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], ["/yz/zxb.txt", h.FLAG_PATH])
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 outside: the two requests as the server receives them, the window or the
 notice, the download page handed to the desktop, the end, and servers that
 are down, redirect, never answer, stall or trickle."""
+import os
 import time
 import unittest
 
@@ -226,6 +227,37 @@ class RequestTest(UpdateCheck):
                          [expected_request(PAGE_REQUEST), expected_request(FLAG_REQUEST)])
         h.xdotool("key", "alt+F4")
         self.assertEqual(program.wait(15), 0)
+
+
+class RetiringOneReleaseTest(UpdateCheck):
+    """Two releases built with flag paths of their own, on one update site:
+    the maker retires the older by changing only its file."""
+
+    NEXT_PROGRAM = os.environ.get("QZ_WIN_PROGRAM_NEXT_RELEASE", "")
+    NEXT_FLAG = os.environ.get("QZ_NEXT_RELEASE_FLAG_PATH", "/yz/2.0.0.txt")
+
+    def setUp(self):
+        if not self.NEXT_PROGRAM:
+            self.skipTest("no program built with another flag path (QZ_WIN_PROGRAM_NEXT_RELEASE)")
+        routes = h.update_routes(b"0", b"http://downloads.example/")
+        routes[self.NEXT_FLAG] = h.Response(b"1")
+        self.served = self.site(routes)
+
+    def test_the_next_release_asks_its_own_path_and_keeps_running(self):
+        program = self.program(program=self.NEXT_PROGRAM)
+        program.start()
+        self.assertIsNotNone(program.main_window(), "the next release ended\n" + program.describe())
+        self.assertEqual(self.served.paths(), [PAGE_REQUEST, self.NEXT_FLAG])
+        h.xdotool("key", "alt+F4")
+        self.assertEqual(program.wait(15), 0)
+
+    def test_the_retired_release_ends_on_the_same_site(self):
+        program = self.program()
+        watch = h.VisibleWatch()
+        program.start()
+        self.expect_notice(program, program.locale)
+        self.expect_end(program, watch, b"http://downloads.example/")
+        self.assertEqual(self.served.paths(), [PAGE_REQUEST, FLAG_REQUEST])
 
 
 if __name__ == "__main__":

@@ -18,12 +18,28 @@ STANDIN_COLOUR = (255, 0, 255)
 PLAYER_HOST = "ruffle.qingzhuan.example"
 ACCESS_ALLOW = 1  # COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND_ALLOW
 RENDER_PROCESS_EXITED, BROWSER_PROCESS_EXITED, RENDER_PROCESS_UNRESPONSIVE = 1, 0, 2
-MISSING_RUNTIME_TEXT = ("找不到 Microsoft Edge WebView2 运行时，无法显示游戏页面。\n"
-                        "请从微软官网下载并安装“WebView2 运行时”（Evergreen 版），然后重新打开本程序：\n"
-                        "https://go.microsoft.com/fwlink/p/?LinkId=2124703")
-SILENT_ENGINE_TEXT = "无法创建网页控件：WebView2 运行时没有响应。"
+RUNTIME_DOWNLOAD = "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
+MISSING_RUNTIME_TEXT = ("这台电脑上没有找到 Microsoft Edge WebView2 运行时，游戏页面要用它才能显示。\n\n"
+                        "现在打开微软的下载页面吗？\n"
+                        "点“是”打开下载页面，下载并安装“WebView2 运行时”（常青版引导程序），装好后再打开青砖夜航修改器。\n"
+                        "点“否”退出。\n\n"
+                        f"下载页面：{RUNTIME_DOWNLOAD}")
+ENGINE_REMEDIES = ("可以依次试试：\n"
+                   "1. 重新启动电脑，再打开青砖夜航修改器；\n"
+                   "2. 修复 WebView2 运行时：在“设置 → 应用”里找到“Microsoft Edge WebView2 Runtime”，点“修改”，再点“修复”；"
+                   "也可以从微软官网重新下载安装它；\n"
+                   "3. 重新安装青砖夜航修改器。")
+SILENT_ENGINE_TEXT = f"显示游戏页面的 WebView2 运行时长时间没有响应，程序无法继续。\n\n{ENGINE_REMEDIES}"
 ACCESS_DENIED = "80070005"
-ENGINE_FAILURE_TEXT = f"无法创建网页控件（WebView2 错误 0x{ACCESS_DENIED}）。"
+ENGINE_FAILURE_TEXT = (f"显示游戏页面的 WebView2 运行时没能启动。\n\n{ENGINE_REMEDIES}\n\n"
+                       f"（如果还是不行，请把这一行告诉游戏制作者：WebView2 错误 0x{ACCESS_DENIED}）")
+
+
+def missing_loader_text(path):
+    return (f"找不到程序文件“{path}”，无法显示游戏页面。\n\n"
+            "如果是用安装程序安装的：请重新运行安装程序。\n"
+            "如果是解压的便携版（zip）：请把整个压缩包重新解压到一个文件夹，所有文件都要放在一起，"
+            "再从那里启动 qingzhuan.exe。")
 ENGINE_ANSWER_BOUND_S = 30
 
 
@@ -319,7 +335,9 @@ class FatalRoad(h.WineTest):
     is closed, no main window, no update request, nothing left running and
     nothing written beside the program."""
 
-    def end_fatally(self, program, text, within=60.0):
+    def end_fatally(self, program, text, within=60.0, answer=None):
+        """`answer`: None for the one OK button; "yes" or "no" for a box
+        that asks."""
         site = self.site(h.update_routes())
         watch = h.VisibleWatch()
         program.start()
@@ -328,8 +346,14 @@ class FatalRoad(h.WineTest):
         shown_after = time.monotonic() - program.started
         self.assertEqual(box["dialog"]["caption"], h.ERROR_CAPTION)
         self.assertEqual(box["dialog"]["texts"], [text])
-        self.assertEqual(box["dialog"]["buttons"], [h.OK_BUTTON[program.locale]])
-        button = next(c for c in box["children"] if c["kind"].endswith("push button") and c["visible"])
+        buttons = [c for c in box["children"] if c["kind"].endswith("push button") and c["visible"]]
+        if answer is None:
+            self.assertEqual(box["dialog"]["buttons"], [h.OK_BUTTON[program.locale]])
+            button = buttons[0]
+        else:
+            # Yes, then No, in the system's own words.
+            self.assertEqual(len(box["dialog"]["buttons"]), 2, box["dialog"]["buttons"])
+            button = buttons[0 if answer == "yes" else 1]
         h.click(*h.screen_point(box, button))
         self.assertEqual(program.wait(15), h.EXIT_FATAL)
         self.assertFalse(watch.stop(), "the main window was shown")
@@ -345,13 +369,21 @@ class FatalEngineTest(FatalRoad):
     @unittest.skipUnless(REAL_LOADER, "the SDK's loader is not named (QZ_WIN_WEBVIEW2_REAL_LOADER)")
     def test_the_real_loader_without_a_runtime_says_what_is_missing_and_where_to_get_it(self):
         program = self.program(loader=REAL_LOADER)
-        self.end_fatally(program, MISSING_RUNTIME_TEXT)
+        self.end_fatally(program, MISSING_RUNTIME_TEXT, answer="no")
         self.assertEqual(sorted(os.listdir(program.dir)), sorted([h.EXE_NAME, h.LOADER_NAME]),
                          "something was written beside the program")
 
     def test_an_engine_that_says_there_is_no_runtime_takes_the_same_road(self):
         program = self.program(engine="no-runtime")
-        self.end_fatally(program, MISSING_RUNTIME_TEXT)
+        self.end_fatally(program, MISSING_RUNTIME_TEXT, answer="no")
+        self.assertIsNone(program.opened(), "No opened something")
+
+    def test_yes_opens_the_runtimes_download_page_then_ends_the_same_way(self):
+        program = self.program(engine="no-runtime")
+        self.end_fatally(program, MISSING_RUNTIME_TEXT, answer="yes")
+        self.assertTrue(program.browser_done(), "the address was never handed on")
+        self.assertEqual(program.opened(), RUNTIME_DOWNLOAD.encode())
+        self.assertEqual(program.opened_count(), 1)
 
     def test_an_engine_that_never_answers_is_fatal_within_the_bound(self):
         program = self.program(engine="never")
@@ -372,7 +404,7 @@ class WithoutLoaderTest(FatalRoad):
     def check(self, options):
         program = self.program(loader=None, **options)
         path = h.windows_path(os.path.join(program.dir, h.LOADER_NAME))
-        self.end_fatally(program, f"找不到程序文件“{path}”，无法显示游戏页面。\n请重新安装青砖夜航修改器。")
+        self.end_fatally(program, missing_loader_text(path))
         self.assertEqual(os.listdir(program.dir), [h.EXE_NAME])
 
 

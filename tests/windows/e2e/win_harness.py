@@ -89,7 +89,7 @@ class WinProgram:
     height: what a taskbar leaves free, as a desktop announces it to X)."""
 
     def __init__(self, locale="zh_CN.UTF-8", folder="bin", read_only=False, kit=None, loader=STANDIN_LOADER,
-                 engine="normal", engine_delay_ms=0, screen=None):
+                 engine="normal", engine_delay_ms=0, screen=None, program=None):
         if not win_env.locale_available(locale):
             # Wine would pass every non-ASCII path and argument garbled.
             raise RuntimeError(f"locale {locale} is not generated (scripts/lib/packages.sh makes it)")
@@ -99,20 +99,20 @@ class WinProgram:
         self.read_only = read_only
         self.screen = screen or {}
         try:
-            self._prepare(locale, folder, kit)
+            self._prepare(locale, folder, kit, program or PROGRAM)
             self._prepare_engine(loader, engine, engine_delay_ms)
         except BaseException:
             self.cleanup()
             raise
 
-    def _prepare(self, locale, folder, kit):
+    def _prepare(self, locale, folder, kit, program):
         self.locale = locale
         self.session = win_env.Session(self.root, os.path.join(self.root, "prefix"), locale)
         wine_prefix.copy(PREFIX, self.session.prefix)
         self.dir = os.path.join(self.root, folder)
         os.makedirs(self.dir)
         self.path = os.path.join(self.dir, EXE_NAME)
-        shutil.copyfile(PROGRAM, self.path)
+        shutil.copyfile(program, self.path)
         os.chmod(self.path, 0o755)
         self.kit = os.path.join(self.dir, KIT_NAME)
         if kit == "folder":

@@ -105,7 +105,7 @@ class InstallerCase(unittest.TestCase):
             "DisplayName": r.PRODUCT,
             "DisplayIcon": f"{folder}\\{r.EXE_NAME},0",
             "DisplayVersion": release["version"],
-            "Publisher": "The qingzhuan developers",
+            "Publisher": os.environ["QZ_PUBLISHER"],  # the maker's, given at release time
             "InstallLocation": folder,
             "UninstallString": f'"{uninstaller}"',
             "QuietUninstallString": f'"{uninstaller}" /S',

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
              "SkinH_Detach.*\\strace: ole-initialised created fatal window-destroyed libraries-unloaded "
              "ole-uninitialised exit\n"},
         Road{"memory_running_out", &RunOutOfMemory, -1,
-             "qingzhuan: 内存不足。\\strace: ole-initialised created fatal window-destroyed libraries-unloaded "
+             "qingzhuan: 内存不足.*\\strace: ole-initialised created fatal window-destroyed libraries-unloaded "
              "ole-uninitialised exit\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

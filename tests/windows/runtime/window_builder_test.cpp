@@ -242,8 +242,9 @@ TEST_F(BuiltWindow, StaysOpenOnEnterAndF1) {
   std::exit(0);
 }
 
+// The player is told in plain words; the control's own name is no help to them.
 TEST(BuildWindow, AControlThatCannotBeMadeIsFatal) {
-  EXPECT_EXIT(BuildAControlOfNoKnownKind(), testing::ExitedWithCode(-1), "qingzhuan: .*怪控件");
+  EXPECT_EXIT(BuildAControlOfNoKnownKind(), testing::ExitedWithCode(-1), "qingzhuan: 游戏窗口没能完整打开");
 }
 
 }  // namespace
