@@ -1,8 +1,11 @@
 // Asks the player's host for its files by every kind of request a context
 // can make, each with an address of its own so no cache answers in the
-// handler's place. Resolves to { asked, answered, failed: [kinds] }.
+// handler's place. `files` names the player's module (wasm) and one of the
+// parts it loads on demand (chunk), which only registers itself when run:
+// the entry script, run in a frame, would start the player there.
+// Resolves to { asked, answered, failed: [kinds] }.
 "use strict";
-function qzAskPlayer(base, wasm, kinds, origin) {
+function qzAskPlayer(base, files, kinds, origin) {
   let serial = 0;
   const fresh = (name) => `${base}${name}?check=${origin}-${Date.now()}-${++serial}`;
   const ask = {
@@ -10,7 +13,7 @@ function qzAskPlayer(base, wasm, kinds, origin) {
       const script = document.createElement("script");
       script.onload = () => resolve(true);
       script.onerror = () => resolve(false);
-      script.src = fresh("ruffle.js");
+      script.src = fresh(files.chunk);
       document.head.appendChild(script);
     }),
     fetch: () => fetch(fresh("ruffle.js")).then((answer) => answer.ok, () => false),
@@ -21,7 +24,7 @@ function qzAskPlayer(base, wasm, kinds, origin) {
       request.open("GET", fresh("ruffle.js"));
       request.send();
     }),
-    wasm: () => fetch(fresh(wasm)).then((answer) => answer.ok && answer.headers.get("Content-Type") === "application/wasm",
+    wasm: () => fetch(fresh(files.wasm)).then((answer) => answer.ok && answer.headers.get("Content-Type") === "application/wasm",
                                         () => false),
   };
   return Promise.all(kinds.map((kind) => ask[kind]())).then((results) => ({

@@ -37,9 +37,12 @@ const rows = {
   // A page of the release check's site, which judges itself.
   async verdict({ context, served }) {
     const page = context.pages()[0] || (await context.newPage());
+    const messages = [];
+    page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
+    page.on("pageerror", (error) => messages.push(`error: ${error}`));
     await page.goto(config.verdict_page);
     const verdict = await waitFor(() => page.evaluate(() => window.__qzVerdict), 30000);
-    return { verdict: verdict || null, served };
+    return { verdict: verdict || null, messages, served };
   },
 
   // The release check's first frame: the game's board on screen, judged by its pixels.

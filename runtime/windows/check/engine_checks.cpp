@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/check/check_site.h"
+#include "runtime/flash_script_text.h"
 #include "runtime/runtime.h"
 #include "runtime/windows/calls_by_name.h"
 #include "runtime/windows/check/check_site_host.h"
@@ -50,12 +51,13 @@ bool SamePath(std::wstring a, std::wstring b) {
          CSTR_EQUAL;
 }
 
-// The player's module, by name, as the player's folder has it.
-std::string PlayerModuleName() {
+// The first of the player's files that `wanted` takes, by name.
+template <class Wanted>
+std::string PlayerFileName(Wanted wanted) {
   const auto player = rt::InstalledFlashPlayerPages();
   if (!player) return {};
   for (const std::string& name : rt::PlayerFolderFiles(player->folder))
-    if (name.ends_with(".wasm")) return name;
+    if (wanted(name)) return name;
   return {};
 }
 
@@ -119,8 +121,12 @@ void CheckEngineStart(CheckContext& context, CheckRow& row, const std::string& l
 
 void CheckPlayerHostRequests(CheckContext& context, CheckRow& row) {
   if (!NeedsView(context, row)) return;
-  const std::string module = PlayerModuleName();
-  if (context.player_host.empty() || module.empty()) {
+  // The module, and a part the player loads on demand: run as a script,
+  // it only registers itself.
+  const std::string module = PlayerFileName([](const std::string& name) { return name.ends_with(".wasm"); });
+  const std::string chunk = PlayerFileName(
+      [](const std::string& name) { return name.ends_with(".js") && name != rt::kFlashPlayerScript; });
+  if (context.player_host.empty() || module.empty() || chunk.empty()) {
     row.outcome = Outcome::Failed;
     row.reason = "程序旁边没有 Flash 播放器（ruffle 文件夹）。";
     return;
@@ -128,8 +134,7 @@ void CheckPlayerHostRequests(CheckContext& context, CheckRow& row) {
   context.player_requests->clear();
   const PageVerdict verdict = AwaitPageVerdict(
       context.engine.view,
-      SiteAddress("check/requests.htm?player=" + rt::Utf8FromWide(context.player_host) + "&other=" + FrameOrigin() +
-                  "&wasm=" + module),
+      SiteAddress("check/requests.htm?other=" + FrameOrigin() + "&wasm=" + module + "&chunk=" + chunk),
       kPageMs);
   FromVerdict(row, verdict, "requests.htm");
   // The page counts what it asked; the program's handler what it saw.

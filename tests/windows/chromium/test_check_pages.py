@@ -29,6 +29,10 @@ def check_routes():
         if kind:
             with open(os.path.join(SOURCE_PAGES, name), "rb") as f:
                 routes[f"/check/{name}"] = h.Response(f.read(), headers={"Content-Type": kind})
+    # The Chinese page as a server that declares the wrong encoding sends it.
+    with open(os.path.join(SOURCE_PAGES, "gbk.htm"), "rb") as f:
+        routes["/check/gbk-declared-latin.htm"] = h.Response(
+            f.read(), headers={"Content-Type": "text/html; charset=windows-1252"})
     for name, kind in (("100897.htm", "text/html"), ("bricks.swf", "application/x-shockwave-flash")):
         path = os.path.join(side.SITE_DIR, "flash", name)
         if os.path.exists(path):
@@ -37,8 +41,8 @@ def check_routes():
     return routes
 
 
-def player_module():
-    names = [name for name in os.listdir(side.PLAYER_FOLDER) if name.endswith(".wasm")]
+def player_file(is_wanted):
+    names = sorted(name for name in os.listdir(side.PLAYER_FOLDER) if is_wanted(name))
     return names[0] if names else ""
 
 
@@ -84,9 +88,11 @@ class CheckPagesTest(unittest.TestCase):
         return self.run_row("verdict", verdict_page=f"{self.base}/check/{page}", **options)
 
     def test_player_host_answers_every_kind_of_request(self):
-        page = f"requests.htm?wasm={player_module()}&other=http://{side.other_origin()}"
+        module = player_file(lambda name: name.endswith(".wasm"))
+        chunk = player_file(lambda name: name.endswith(".js") and name != "ruffle.js")
+        page = f"requests.htm?wasm={module}&chunk={chunk}&other=http://{side.other_origin()}"
         result = self.verdict(page)
-        self.assertTrue(result["verdict"].startswith("passed "), result["verdict"])
+        self.assertTrue(result["verdict"].startswith("passed "), result)
         self.assertIn("asked=11 answered=11", result["verdict"])
         # What the page counted, the program's handler served.
         self.assertEqual(len(result["served"]), 11, result["served"])
@@ -103,10 +109,13 @@ class CheckPagesTest(unittest.TestCase):
     def test_undeclared_chinese_page_reads_right(self):
         result = self.verdict("gbk.htm")
         self.assertTrue(result["verdict"].startswith("passed same=true charset=GBK"), result["verdict"])
-        # The program's language is what makes the engine read GBK here.
-        english = dict(self.ask, language="en-US")
-        other = self.verdict("gbk.htm", ask=english)
-        self.assertTrue(other["verdict"].startswith("failed same=false"), other["verdict"])
+        self.assertIn(f"language={self.ask['language']}", result["verdict"])
+        # Read in another encoding, the page says so. (Chromium's own guess
+        # reads these bytes as GBK whatever the language; whether Edge's
+        # engine on Windows needs the program's language for it is what the
+        # check on a real PC answers.)
+        misread = self.verdict("gbk-declared-latin.htm")
+        self.assertTrue(misread["verdict"].startswith("failed same=false charset=windows-1252"), misread["verdict"])
 
     def test_first_frame_is_drawn(self):
         if "/flash/bricks.swf" not in check_routes():
