@@ -59,16 +59,18 @@ class CheckProgram(h.WinProgram):
 
 
 class ReleaseCheckTest(h.WineTest):
-    def run_check(self, **options):
-        """Runs the check to its summary box; the box's texts, the exit
-        status and the report."""
+    def started_check(self, **options):
         environment = options.pop("environment", {})
         program = CheckProgram(**options)
         self.addCleanup(program.cleanup)
         self.addCleanup(self._shoot_if_failed, program)
         program.test_case = self
         program.session.env.update(environment)
-        program.start()
+        return program.start()
+
+    def finished_check(self, program):
+        """Waits for the summary box and closes it: its texts, the exit
+        status and the report."""
         box = program.dialog(timeout=120)
         self.assertIsNotNone(box, "no summary box\n" + program.describe())
         self.assertEqual(box["dialog"]["caption"], CAPTION)
@@ -76,7 +78,7 @@ class ReleaseCheckTest(h.WineTest):
         button = next(c for c in box["children"] if c["kind"].endswith("push button") and c["visible"])
         h.click(*h.screen_point(box, button))
         status = program.wait(60)
-        return program, texts, status, program.report()
+        return texts, status, program.report()
 
     def assert_left_nothing(self, program):
         self.assertEqual(sorted(os.listdir(program.dir)), program.player_files, "the player's folder changed")
@@ -89,11 +91,7 @@ class ReleaseCheckTest(h.WineTest):
         self.assertEqual(beside, {REPORT}, "the check wrote other files than its report beside itself")
 
     def test_on_the_stand_in_nothing_passes_and_the_stand_in_is_named(self):
-        program = CheckProgram(engine_delay_ms=3000)
-        self.addCleanup(program.cleanup)
-        self.addCleanup(self._shoot_if_failed, program)
-        program.test_case = self
-        program.start()
+        program = self.started_check(engine_delay_ms=3000)
         # While the engine takes its time, the data folder it was given gets
         # what an engine writes there: files and folders of its own.
         asked = []
@@ -106,13 +104,8 @@ class ReleaseCheckTest(h.WineTest):
         with open(os.path.join(data, "EBWebView", "Default", "Preferences"), "w") as f:
             f.write("{}")
         h.win_env.give_to_player(data)
-        box = program.dialog(timeout=120)
-        self.assertIsNotNone(box, "no summary box\n" + program.describe())
-        texts = "\n".join(box["dialog"]["texts"])
-        button = next(c for c in box["children"] if c["kind"].endswith("push button") and c["visible"])
-        h.click(*h.screen_point(box, button))
-        self.assertEqual(program.wait(60), SOME_NOT_RUN)
-        report = program.report()
+        texts, status, report = self.finished_check(program)
+        self.assertEqual(status, SOME_NOT_RUN)
         self.assertFalse(os.path.exists(data), "the temporary data folder was not removed")
         # The engine was asked as the player's program asks it.
         self.assertEqual(asked[0]["language"], "zh-CN")
@@ -144,7 +137,8 @@ class ReleaseCheckTest(h.WineTest):
         ]
         for name, options, reason in table:
             with self.subTest(name):
-                program, texts, status, report = self.run_check(**options)
+                program = self.started_check(**options)
+                texts, status, report = self.finished_check(program)
                 self.assertEqual(status, ONE_FAILED)
                 self.assertEqual(report["exit_status"], ONE_FAILED)
                 first = report["checks"][0]
