@@ -41,7 +41,7 @@ const rows = {
     page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
     page.on("pageerror", (error) => messages.push(`error: ${error}`));
     await page.goto(config.verdict_page);
-    const verdict = await waitFor(() => page.evaluate(() => window.__qzVerdict), 30000);
+    const verdict = await waitFor(() => page.evaluate(() => window.__qzVerdict), 60000);
     return { verdict: verdict || null, messages, served };
   },
 

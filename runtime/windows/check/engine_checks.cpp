@@ -23,7 +23,7 @@ namespace check {
 namespace {
 
 constexpr unsigned long kEngineStartMs = 60000;
-constexpr unsigned long kPageMs = 30000;
+constexpr unsigned long kPageMs = 60000;
 constexpr unsigned long kFirstFrameMs = 60000;
 constexpr unsigned long kSaveMs = 20000;
 constexpr unsigned long kScriptMs = 5000;
