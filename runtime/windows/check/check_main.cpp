@@ -21,6 +21,7 @@
 namespace check {
 namespace {
 
+constexpr int kNoReport = 3;
 constexpr const char* kStandInReason = "替身引擎不运行网页：这一项只有真正的 WebView2 引擎能回答。";
 
 using CheckFunction = void (*)(CheckContext&, CheckRow&);
@@ -66,11 +67,15 @@ void SaveFramePicture(CheckRun& run, const std::string& png) {
   if (WriteBesideProgram(name, png)) run.frame_picture = name;
 }
 
-std::string SaveReport(const CheckRun& run) {
+// False, with the maker told why in `note`, when the report is not there.
+bool SaveReport(const CheckRun& run, std::string& note) {
   const std::string report = ReportFileName(run.program_version);
-  if (!WriteBesideProgram(report, ReportJson(run)))
-    return "报告没能写到程序旁边（" + report + "）：这个文件夹也许是只读的，请把检查程序放到可以写的文件夹里再运行。";
-  return "报告已写到程序旁边：" + report + (run.frame_picture.empty() ? "" : "，第一帧的画面：" + run.frame_picture);
+  if (!WriteBesideProgram(report, ReportJson(run))) {
+    note += "报告没能写到程序旁边（" + report + "）：这个文件夹也许是只读的，请把检查程序放到可以写的文件夹里再运行。";
+    return false;
+  }
+  note += "报告已写到程序旁边：" + report + (run.frame_picture.empty() ? "" : "，第一帧的画面：" + run.frame_picture);
+  return true;
 }
 
 int Run() {
@@ -108,22 +113,26 @@ int Run() {
       note = "临时文件夹没能删除，请手动删除：" + rt::Utf8FromWide(folder.Path()) + "\n";
   }
   JudgeStandIn(run);
-  note += SaveReport(run);
-  const std::string summary = SummaryText(run, note);
-  MessageBoxW(nullptr, rt::WideFromUtf8(summary).c_str(), L"青砖夜航修改器 发布前检查",
-              MB_OK | (ExitStatus(run) == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
+  const bool saved = SaveReport(run, note);
+  // Without its report a run is no answer to keep, whatever it found.
+  const int status = saved ? ExitStatus(run) : kNoReport;
+  MessageBoxW(nullptr, rt::WideFromUtf8(SummaryText(run, note)).c_str(), L"青砖夜航修改器 发布前检查",
+              MB_OK | (status == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
   if (SUCCEEDED(ole)) OleUninitialize();
-  return ExitStatus(run);
+  return status;
 }
 
 }  // namespace
 }  // namespace check
+
+// A fault of the check itself; 3 is a report that could not be written.
+constexpr int kUnexpected = 4;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     return check::Run();
   } catch (...) {
     MessageBoxW(nullptr, L"检查程序遇到意外错误，没有完成。", L"青砖夜航修改器 发布前检查", MB_OK | MB_ICONERROR);
-    return 3;
+    return kUnexpected;
   }
 }

@@ -17,7 +17,7 @@ CAPTION = "青砖夜航修改器 发布前检查"
 VERSION = os.environ.get("QZ_VERSION", "1.0.0")
 REPORT = f"qingzhuan-check-{VERSION}.json"
 STAND_IN_WORD = "替身"
-ALL_PASSED, ONE_FAILED, SOME_NOT_RUN = 0, 1, 2
+ALL_PASSED, ONE_FAILED, SOME_NOT_RUN, NO_REPORT = 0, 1, 2, 3
 ENGINE_FAILURE_TEXT = "无法创建网页控件（WebView2 错误 0x80070005）。"
 MISSING_RUNTIME_START = "找不到 Microsoft Edge WebView2 运行时"
 MISSING_LOADER_WORD = "WebView2Loader.dll"
@@ -68,9 +68,9 @@ class ReleaseCheckTest(h.WineTest):
         program.session.env.update(environment)
         return program.start()
 
-    def finished_check(self, program):
+    def finished_check(self, program, report=True):
         """Waits for the summary box and closes it: its texts, the exit
-        status and the report."""
+        status and the report (None when not asked for)."""
         box = program.dialog(timeout=120)
         self.assertIsNotNone(box, "no summary box\n" + program.describe())
         self.assertEqual(box["dialog"]["caption"], CAPTION)
@@ -78,7 +78,7 @@ class ReleaseCheckTest(h.WineTest):
         button = next(c for c in box["children"] if c["kind"].endswith("push button") and c["visible"])
         h.click(*h.screen_point(box, button))
         status = program.wait(60)
-        return texts, status, program.report()
+        return texts, status, program.report() if report else None
 
     def assert_left_nothing(self, program):
         self.assertEqual(sorted(os.listdir(program.dir)), program.player_files, "the player's folder changed")
@@ -149,3 +149,17 @@ class ReleaseCheckTest(h.WineTest):
                 # Only a loader that says it is the stand-in is called one.
                 self.assertEqual(report["engine_is_stand_in"], options.get("check_loader", "") is not None)
                 self.assert_left_nothing(program)
+
+    def test_a_folder_it_cannot_write_to_gets_no_report_and_the_box_says_so(self):
+        program = CheckProgram()
+        self.addCleanup(program.cleanup)
+        self.addCleanup(self._shoot_if_failed, program)
+        program.test_case = self
+        os.chmod(program.check_dir, 0o555)
+        self.addCleanup(os.chmod, program.check_dir, 0o755)
+        program.start()
+        texts, status, _ = self.finished_check(program, report=False)
+        self.assertEqual(status, NO_REPORT)
+        self.assertIn(f"报告没能写到程序旁边（{REPORT}）", texts)
+        self.assertEqual(sorted(os.listdir(program.check_dir)), sorted([CHECK_NAME, h.LOADER_NAME]))
+
