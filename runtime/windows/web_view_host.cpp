@@ -130,15 +130,17 @@ void WebViewHost::SetUp() {
   if (!start_address_.empty()) view_->Navigate(start_address_.c_str());
 }
 
-void WebViewHost::ServeFlashPlayer() {
+void ServeFlashPlayer(const ComPtr<ICoreWebView2>& view) {
   const auto player = InstalledFlashPlayerPages();
   if (!player) return;
-  AnswerPlayerHost(view_, *player);
+  AnswerPlayerHost(view, *player);
   for (const std::wstring& script : player->scripts) {
     auto added = MakeComObject<ScriptAddedHandler>([](HRESULT, LPCWSTR) -> HRESULT { return S_OK; });
-    view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.Get());
+    view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.Get());
   }
 }
+
+void WebViewHost::ServeFlashPlayer() { rt::ServeFlashPlayer(view_); }
 
 void WebViewHost::WatchNewWindows() {
   std::weak_ptr<WebViewHost> self = weak_from_this();

@@ -61,4 +61,8 @@ class WebViewHost : public std::enable_shared_from_this<WebViewHost> {
   bool closed_ = false;
 };
 
+// The bundled player's host answered and its page scripts added to every
+// document of `view`, if the program carries the player.
+void ServeFlashPlayer(const ComPtr<ICoreWebView2>& view);
+
 }  // namespace rt

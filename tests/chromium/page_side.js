@@ -26,14 +26,33 @@ async function waitFor(check, timeoutMs, stepMs = 250) {
   }
 }
 
-async function gameOnScreen(page) {
+async function gameOnScreen(page, timeoutMs = 60000) {
   return waitFor(async () => {
     const found = findColour(await shot(page), BOARD);
     return found.count > 1000 ? found : null;
-  }, 60000, 500);
+  }, timeoutMs, 500);
 }
 
 const rows = {
+  // A page of the release check's site, which judges itself.
+  async verdict({ context, served }) {
+    const page = context.pages()[0] || (await context.newPage());
+    const messages = [];
+    page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
+    page.on("pageerror", (error) => messages.push(`error: ${error}`));
+    await page.goto(config.verdict_page);
+    const verdict = await waitFor(() => page.evaluate(() => window.__qzVerdict), 60000);
+    return { verdict: verdict || null, messages, served };
+  },
+
+  // The release check's first frame: the game's board on screen, judged by its pixels.
+  async first_frame({ context, served }) {
+    const page = context.pages()[0] || (await context.newPage());
+    await page.goto(config.game_page);
+    const board = await gameOnScreen(page, config.frame_wait_ms);
+    return { drawn: Boolean(board), served };
+  },
+
   async game({ context, served }) {
     const page = context.pages()[0] || (await context.newPage());
     await page.goto(ask.start);
@@ -128,7 +147,7 @@ const rows = {
   let session = null;
   let result;
   try {
-    session = await startEngine(config);
+    session = await startEngine(config, { bare: Boolean(config.bare) });
     result = await rows[config.row](session);
   } catch (error) {
     result = { error: String(error && error.stack || error) };

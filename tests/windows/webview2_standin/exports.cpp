@@ -14,6 +14,10 @@ bool NoRuntime() { return standin::Environment(L"QZ_WEBVIEW2_STANDIN_MODE") == L
 
 extern "C" {
 
+// Not the real loader's: the release check asks for it to tell, in its
+// report, that it ran on this stand-in and not on the engine.
+__declspec(dllexport) int QzWebView2StandIn() { return 1; }
+
 __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
     PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
