@@ -60,7 +60,7 @@ HttpServer::Script Endless(std::string first = "") {
 HttpServer::Script ThenStall(std::string head) {
   return [head](const std::string&, int) {
     return Reply{kOpenEndedHead + head, false, false, [] {
-                   std::this_thread::sleep_for(milliseconds(5000));
+                   std::this_thread::sleep_for(milliseconds(3000));
                    return std::string();
                  }};
   };
