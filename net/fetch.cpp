@@ -121,8 +121,9 @@ class FetchLimits {
 };
 
 // Reads until a read brings nothing; events are processed before every read,
-// the last one included. Nothing when the body grows past its bound or the
-// fetch runs out of time: what came so far is then no answer.
+// the last one included. Once a zero byte has come the text is decided: what
+// follows is read only while the bounds allow and never changes it. Before
+// that, a text grown past the size bound or a fetch out of time is no answer.
 std::optional<Text> ReadBodyUpToZero(HINTERNET request, const FetchLimits& limits) {
   Text body;
   bool zero_seen = false;
@@ -131,17 +132,17 @@ std::optional<Text> ReadBodyUpToZero(HINTERNET request, const FetchLimits& limit
   DWORD count = 1;
   while (count > 0) {
     rt::ProcessPendingEvents();
-    if (limits.Expired()) return std::nullopt;
+    if (limits.Expired()) break;
     count = 0;
     InternetReadFile(request, buffer.data(), kReadSize, &count);
     count = std::min(count, kReadSize);
     received += count;
-    if (limits.TooLong(received)) return std::nullopt;
     if (!zero_seen) zero_seen = AppendUpToZero(body, buffer.data(), count);
+    if (limits.TooLong(received)) break;
   }
   // A read the layer cut short at the deadline ends the loop as the end of
   // the body would.
-  if (limits.Expired()) return std::nullopt;
+  if (limits.TooLong(body.size()) || (!zero_seen && limits.Expired())) return std::nullopt;
   return body;
 }
 

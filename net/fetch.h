@@ -21,9 +21,12 @@ inline constexpr FetchBounds kFetchBounds{64 * 1024, std::chrono::milliseconds(4
 // HTTP/1.1 GET over a direct connection and returns the body up to its first
 // zero byte, whatever the status. The empty Text when nothing could be
 // fetched; the bytes so far when the body breaks off. Before every read of the
-// body, pending window events are processed. A body longer than
-// kFetchBounds.most_bytes, or a fetch that outlasts kFetchBounds.whole, gives
-// the empty Text, as a server that never answers does.
+// body, pending window events are processed. The bounds never change a text
+// the whole body would give: once a zero byte has come, the text before it is
+// the answer, and reading stops at the bounds. Without a zero byte within
+// kFetchBounds.most_bytes, or when the fetch outlasts kFetchBounds.whole
+// before one came, the answer is the empty Text, as for a server that never
+// answers.
 Text FetchWebText(const Text& address);
 
 // The same within other bounds.

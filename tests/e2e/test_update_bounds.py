@@ -1,9 +1,10 @@
 """The start-up update check against servers that would never let a fetch
 end: one that sends without end and one that drips a byte every few
-seconds. Each answer begins with "1" and a zero byte, so a fetch that
-waited for the end would keep the flag "1" and show the window; bounded,
-the fetch fails as a server that never answers does, and the program
-shows the notice and ends, opening nothing."""
+seconds. Each answer is "1"s without a zero byte (a zero byte would decide
+the flag on its arrival): bounded, the fetch fails as a server that never
+answers does, and the program shows the notice and ends, opening nothing.
+A fetch that waited for the end would show it too, only far later: the
+time each answer takes is what tells."""
 import os
 import socket
 import threading
@@ -20,9 +21,9 @@ NOT_FOUND = b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r
 
 
 def endless(stopped, connection):
-    """"1", a zero byte, then zero bytes until the site stops, 64 MiB at most."""
-    connection.sendall(OPEN_ENDED_HEAD + b"1\x00")
-    block = bytes(64 * 1024)
+    """"1", then more "1"s until the site stops, 64 MiB at most."""
+    connection.sendall(OPEN_ENDED_HEAD + b"1")
+    block = b"1" * (64 * 1024)
     for _ in range(1024):
         if stopped.is_set():
             return
@@ -30,13 +31,13 @@ def endless(stopped, connection):
 
 
 def dripping(interval, longest):
-    """"1", a zero byte, then one more zero byte every `interval` seconds for
-    `longest` seconds."""
+    """"1", then one more "1" every `interval` seconds for `longest`
+    seconds."""
     def send(stopped, connection):
-        connection.sendall(OPEN_ENDED_HEAD + b"1\x00")
+        connection.sendall(OPEN_ENDED_HEAD + b"1")
         until = time.monotonic() + longest
         while time.monotonic() < until and not stopped.wait(interval):
-            connection.sendall(b"\x00")
+            connection.sendall(b"1")
     return send
 
 

@@ -58,10 +58,10 @@ LoopbackServer::Script PausingBody() {
   };
 }
 
-LoopbackServer::Script Endless() {
-  return [](Exchange& exchange) {
+LoopbackServer::Script Endless(std::string first = "") {
+  return [first](Exchange& exchange) {
     const std::string block(16 * 1024, '1');
-    if (!exchange.Send(kOpenEndedHead)) return;
+    if (!exchange.Send(kOpenEndedHead + first)) return;
     // Stops by itself, so that a fetch without bounds shows as a wrong body.
     const auto until = Clock::now() + kDripFor;
     for (int sent = 0; sent < 2048 && Clock::now() < until && exchange.Send(block); ++sent) {
@@ -111,10 +111,44 @@ INSTANTIATE_TEST_SUITE_P(
                     BoundCase{"silence_past_the_time", PausingBody(), ""},
                     BoundCase{"endless_body", Endless(), ""},
                     BoundCase{"body_at_the_size_bound", Answer(std::string(1000, 'x')), std::string(1000, 'x')},
-                    BoundCase{"body_past_the_size_bound", Answer(std::string(1001, 'x')), ""},
-                    // The zero byte ends the text, not the reading: the bytes
-                    // after it still count.
-                    BoundCase{"zero_byte_then_past_the_size_bound", Answer("1" + std::string(1000, '\0')), ""}),
+                    BoundCase{"body_past_the_size_bound", Answer(std::string(1001, 'x')), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The bounds never change the text a whole read would give: once a zero byte
+// has come, the text before it is the answer, however much or however long
+// the server still sends. Without one, a text past the built-in size, or a
+// fetch cut by the time bound, gives the empty Text.
+constexpr FetchBounds kBuiltInSizeShortTime{kFetchBounds.most_bytes, milliseconds(1500)};
+const std::size_t kMost = kFetchBounds.most_bytes;
+
+// `head` at once, then silence until the server stops.
+LoopbackServer::Script ThenStall(std::string head) {
+  return [head](Exchange& exchange) {
+    if (exchange.Send(kOpenEndedHead + head)) exchange.HoldOpen();
+  };
+}
+
+class FetchDecidedByZero : public FetchBound, public testing::WithParamInterface<BoundCase> {};
+
+TEST_P(FetchDecidedByZero, GivesWhatTheWholeReadWould) {
+  LoopbackServer server(GetParam().script);
+  const auto started = Clock::now();
+  EXPECT_EQ(FetchWebTextWithin(server.Address("/yz/0113.txt"), kBuiltInSizeShortTime), GetParam().expected);
+  EXPECT_LT(Clock::now() - started, kBuiltInSizeShortTime.whole + milliseconds(3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, FetchDecidedByZero,
+    testing::Values(
+        BoundCase{"flag_zero_then_200000_bytes", Answer(std::string("1\0", 2) + std::string(200000, 'x')), "1"},
+        BoundCase{"flag_zero_then_200000_zero_bytes", Answer("1" + std::string(200001, '\0')), "1"},
+        BoundCase{"flag_zero_then_endless", Endless(std::string("1\0", 2)), "1"},
+        BoundCase{"flag_zero_then_stall_past_the_time", ThenStall(std::string("1\0", 2)), "1"},
+        BoundCase{"flag_then_stall_past_the_time", ThenStall("1"), ""},
+        BoundCase{"past_the_size_without_zero", Answer(std::string(kMost + 1, 'x')), ""},
+        BoundCase{"zero_right_after_the_size", Answer(std::string(kMost, 'x') + std::string("\0yz", 3)),
+                  std::string(kMost, 'x')},
+        BoundCase{"zero_one_past_the_size", Answer(std::string(kMost + 1, 'x') + std::string("\0", 1)), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A slow but honest answer within the bounds is whole.

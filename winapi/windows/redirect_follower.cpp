@@ -1,8 +1,11 @@
 #include "winapi/windows/redirect_follower.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "runtime/windows/wide_text.h"
+#include "winapi/windows/closed_at_deadline.h"
+#include "winapi/windows/deadline_watch.h"
 #include "winapi/windows/redirect_book.h"
 #include "winapi/windows/request_deadline.h"
 #include "winapi/windows/wininet_text.h"
@@ -20,6 +23,7 @@ constexpr std::uint32_t INTERNET_FLAG_SECURE = 0x00800000;
 constexpr std::uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr std::uint32_t ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
 constexpr std::uint32_t ERROR_HTTP_REDIRECT_FAILED = 12156;
+constexpr std::uint32_t ERROR_INTERNET_TIMEOUT = 12002;
 
 bool IsRedirectStatus(std::uint32_t status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -46,12 +50,40 @@ std::string LocationOf(SystemHandle request) {
   return rt::Utf8FromWide(value);
 }
 
-// Each send, the first and each hop's, waits no longer than the deadline
-// leaves.
-bool SendOn(const RequestPlan& plan, SystemHandle request, const std::wstring& headers) {
-  if (!FitTimeoutsToDeadline(plan, request)) return false;
+bool SystemSend(SystemHandle request, const std::wstring& headers) {
   return SystemHttpSendRequest(request, headers.empty() ? nullptr : headers.c_str(),
                                static_cast<std::uint32_t>(headers.size()), nullptr, 0);
+}
+
+// The request closed at the deadline belongs to nobody now: a hop's is let
+// go, and the core's own is noted, so that the core's close of it does not
+// reach the system a second time.
+void DisownClosed(RequestPlan& plan, SystemHandle request) {
+  if (request == plan.hop_request.get()) {
+    static_cast<void>(plan.hop_request.release());
+  } else {
+    ClosedAtDeadline::Instance().Add(request);
+  }
+}
+
+// Each send, the first and each hop's, waits no longer than the deadline
+// leaves: each silence through the time-outs, and a server that keeps
+// sending its head slowly through the watch, which closes the request at
+// the deadline. Where no watch can be started, the time-outs alone bound it.
+bool SendOn(RequestPlan& plan, SystemHandle request, const std::wstring& headers) {
+  if (!FitTimeoutsToDeadline(plan, request)) return false;
+  if (!plan.deadline) return SystemSend(request, headers);
+  std::optional<DeadlineWatch> watch;
+  try {
+    watch.emplace(*plan.deadline, [request] { SystemInternetCloseHandle(request); });
+  } catch (...) {
+    return SystemSend(request, headers);
+  }
+  const bool sent = SystemSend(request, headers);
+  if (!watch->Finish()) return sent;
+  DisownClosed(plan, request);
+  SetLastErrorCode(ERROR_INTERNET_TIMEOUT);
+  return false;
 }
 
 bool Fail(RequestPlan& plan, std::uint32_t code) {

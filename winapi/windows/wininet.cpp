@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "runtime/windows/wide_text.h"
+#include "winapi/windows/closed_at_deadline.h"
 #include "winapi/windows/internet_dll.h"
 #include "winapi/windows/redirect_book.h"
 #include "winapi/windows/redirect_follower.h"
@@ -103,8 +104,10 @@ HINTERNET CloseOnFailure(HINTERNET handle) {
 HINTERNET InternetOpenA(LPCSTR agent, DWORD access_type, LPCSTR proxy, LPCSTR proxy_bypass, DWORD flags) {
   return Guarded<HINTERNET>(nullptr, [&] {
     const std::wstring wide_agent = Wide(agent), wide_proxy = Wide(proxy), wide_bypass = Wide(proxy_bypass);
-    return SystemInternetOpen(OrNull(agent, wide_agent), access_type, OrNull(proxy, wide_proxy),
-                              OrNull(proxy_bypass, wide_bypass), flags);
+    HINTERNET session = SystemInternetOpen(OrNull(agent, wide_agent), access_type, OrNull(proxy, wide_proxy),
+                                           OrNull(proxy_bypass, wide_bypass), flags);
+    ClosedAtDeadline::Instance().Reused(session);
+    return session;
   });
 }
 
@@ -117,6 +120,7 @@ HINTERNET InternetConnectA(HINTERNET session, LPCSTR server_name, INTERNET_PORT 
     HINTERNET connection = SystemInternetConnect(session, name.c_str(), port, NullWhenEmpty(user),
                                                  NullWhenEmpty(secret), service, flags, context);
     if (connection == nullptr) return nullptr;
+    ClosedAtDeadline::Instance().Reused(connection);
     try {
       if (plain) {
         RedirectBook::Instance().AddConnection(session, connection, server_name, port);
@@ -143,6 +147,7 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR object_name
                                               OrNull(version, wide_version), OrNull(referrer, wide_referrer),
                                               types.get(), flags | kFixedRequestFlags, context);
     if (request == nullptr) return nullptr;
+    ClosedAtDeadline::Instance().Reused(request);
     try {
       RefusedNames::Instance().AddRequestIfRefused(connection, request);
       if (plan) RedirectBook::Instance().AddRequest(request, std::move(plan));
@@ -222,8 +227,10 @@ BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytes_to_read, LPDWOR
   });
 }
 
+// A request the layer closed at its deadline is closed once only.
 BOOL InternetCloseHandle(HINTERNET handle) {
   RefusedNames::Instance().Forget(handle);
   RedirectBook::Instance().Forget(handle);
+  if (ClosedAtDeadline::Instance().Take(handle)) return TRUE_;
   return SystemInternetCloseHandle(handle) ? TRUE_ : FALSE_;
 }

@@ -47,9 +47,36 @@ HttpServer::Script Pausing() {
   };
 }
 
-HttpServer::Script Endless() {
-  return [](const std::string&, int) {
-    return Reply{kOpenEndedHead, false, false, Repeated(std::string(64 * 1024, '1'), milliseconds(0), 2 * kMostPieces)};
+HttpServer::Script Endless(std::string first = "") {
+  return [first](const std::string&, int) {
+    return Reply{kOpenEndedHead + first, false, false,
+                 Repeated(std::string(64 * 1024, '1'), milliseconds(0), 2 * kMostPieces)};
+  };
+}
+
+// `head` at once, then silence for well past the small time bound; then the
+// server hangs up, so that a fetch that waited for the end shows as a wrong
+// text.
+HttpServer::Script ThenStall(std::string head) {
+  return [head](const std::string&, int) {
+    return Reply{kOpenEndedHead + head, false, false, [] {
+                   std::this_thread::sleep_for(milliseconds(3000));
+                   return std::string();
+                 }};
+  };
+}
+
+// Accepts the request and never answers.
+HttpServer::Script Silent() {
+  return [](const std::string&, int) { return Reply{"", true}; };
+}
+
+// The first request is sent on to a server that never answers: each hop's
+// send, not only the first, waits no longer than the fetch has left.
+HttpServer::Script RedirectingTo(const HttpServer& silent) {
+  const std::string location = silent.Address("/silent");
+  return [location](const std::string&, int) {
+    return Reply{HttpResponse(302, "moved", "Location: " + location + "\r\n")};
   };
 }
 
@@ -90,6 +117,51 @@ INSTANTIATE_TEST_SUITE_P(
                     BoundCase{"endless_body", Endless(), ""},
                     BoundCase{"body_at_the_size_bound", Answer(std::string(1000, 'x')), std::string(1000, 'x')},
                     BoundCase{"body_past_the_size_bound", Answer(std::string(1001, 'x')), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The silent servers sit behind no bound but the fetch's: the 18 s time-outs
+// alone would hold each send far past it.
+TEST(FetchBound, SilentServerEndsAtTheTimeBound) {
+  HttpServer silent(Silent());
+  HttpServer origin(RedirectingTo(silent));
+  for (const HttpServer* server : {&silent, &origin}) {
+    const auto started = Clock::now();
+    EXPECT_EQ(FetchWebTextWithin(server->Address("/yz/0113.txt"), kSmallBounds), "");
+    EXPECT_LT(Clock::now() - started, kSmallBounds.whole + milliseconds(3000))
+        << (server == &silent ? "silent server" : "redirection to a silent server");
+  }
+  EXPECT_EQ(origin.Requests().size(), 1u);
+  EXPECT_EQ(silent.Requests().size(), 2u);
+}
+
+// The bounds never change the text a whole read would give: once a zero byte
+// has come, the text before it is the answer, however much or however long
+// the server still sends. Without one, a text past the built-in size, or a
+// fetch cut by the time bound, gives the empty Text.
+constexpr FetchBounds kBuiltInSizeShortTime{kFetchBounds.most_bytes, milliseconds(1500)};
+const std::size_t kMost = kFetchBounds.most_bytes;
+
+class FetchDecidedByZero : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(FetchDecidedByZero, GivesWhatTheWholeReadWould) {
+  HttpServer server(GetParam().script);
+  const auto started = Clock::now();
+  EXPECT_EQ(FetchWebTextWithin(server.Address("/yz/0113.txt"), kBuiltInSizeShortTime), GetParam().expected);
+  EXPECT_LT(Clock::now() - started, kBuiltInSizeShortTime.whole + milliseconds(3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, FetchDecidedByZero,
+    testing::Values(
+        BoundCase{"flag_zero_then_200000_bytes", Answer(std::string("1\0", 2) + std::string(200000, 'x')), "1"},
+        BoundCase{"flag_zero_then_200000_zero_bytes", Answer("1" + std::string(200001, '\0')), "1"},
+        BoundCase{"flag_zero_then_endless", Endless(std::string("1\0", 2)), "1"},
+        BoundCase{"flag_zero_then_stall_past_the_time", ThenStall(std::string("1\0", 2)), "1"},
+        BoundCase{"flag_then_stall_past_the_time", ThenStall("1"), ""},
+        BoundCase{"past_the_size_without_zero", Answer(std::string(kMost + 1, 'x')), ""},
+        BoundCase{"zero_right_after_the_size", Answer(std::string(kMost, 'x') + std::string("\0yz", 3)),
+                  std::string(kMost, 'x')},
+        BoundCase{"zero_one_past_the_size", Answer(std::string(kMost + 1, 'x') + std::string("\0", 1)), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FetchBound, SlowAnswerWithinTheTimeIsWhole) {

@@ -146,6 +146,32 @@ TEST_F(FileOps, StrandedTemporariesOfEndedWritersAreRemoved) {
   EXPECT_EQ(Entries(), expected);
 }
 
+// A writer still running in another process, such as a second copy started
+// in the same folder, keeps its temporary file; once it has ended, the file
+// is stranded and goes.
+TEST_F(FileOps, TemporaryOfAnotherRunningWriterIsKept) {
+  wchar_t own_program[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, own_program, MAX_PATH), 0u);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION other{};
+  // Held before its first instruction, the other process runs until it is
+  // ended below, and does nothing meanwhile.
+  ASSERT_TRUE(CreateProcessW(own_program, nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                             &startup, &other));
+  const std::string name = ".SkinH_EL.dll." + std::to_string(other.dwProcessId) + "-5-0.tmp";
+  std::ofstream(folder_ / name) << "x";
+  RemoveStrandedTemporaries(Utf8(folder_ / "SkinH_EL.dll"));
+  const bool kept_while_running = fs::exists(folder_ / name);
+  TerminateProcess(other.hProcess, 1);
+  WaitForSingleObject(other.hProcess, INFINITE);
+  CloseHandle(other.hThread);
+  CloseHandle(other.hProcess);
+  EXPECT_TRUE(kept_while_running) << "a running writer's temporary file was removed";
+  RemoveStrandedTemporaries(Utf8(folder_ / "SkinH_EL.dll"));
+  EXPECT_FALSE(fs::exists(folder_ / name)) << "an ended writer's temporary file stayed";
+}
+
 // Someone looking at the name while it is written sees no file or the whole
 // file, never part of it.
 TEST_F(FileOps, TheNameNeverShowsAShortFile) {
