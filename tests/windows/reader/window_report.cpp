@@ -242,6 +242,12 @@ void WriteScreen(JsonWriter& out, HWND window) {
   out.Number(SystemDpi());
   out.Key("layout_dpi");
   out.Number(LayoutDpiOf(window));
+  // The stock GUI font's height (a LOGFONT's, at the system's DPI), which
+  // differs between language editions of the system.
+  LOGFONTW gui_font{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui_font, &gui_font);
+  out.Key("gui_font_height");
+  out.Number(gui_font.lfHeight);
 }
 
 void WriteGeometry(JsonWriter& out, HWND window) {
