@@ -264,7 +264,9 @@ class SkinnedWindowTest(h.WineTest):
         box = next(c for c in window["children"] if c["text"] == "修改装备")
         cx, cy = look.client_origin()
         left, top, width, height = box["rect"]
-        region = (cx + left, cy + top, 16, height)  # the mark
+        # Inside the mark (13 pixels, centred in the height): clear of its
+        # edge and of the focus outline round the whole control.
+        region = (cx + left + 2, cy + top + (height - 13) // 2 + 2, 9, 9)
         before = look.window_picture(window["rect"]).region(*region)
         h.click(*h.screen_point(window, box))
         checked = lambda: next(c for c in self.program_.main_window(timeout=5)["children"] if c["hwnd"] == box["hwnd"])["checked"]
