@@ -342,6 +342,39 @@ for _name, _case in FONT_CASES:
         getattr(SystemFontTest, f"test_{_name}").screen = "1366x768x24"
 
 
+class FittedDownNoticeTest(h.WineTest):
+    """The notice comes after the skin is on and is dressed as the system
+    makes it, on a screen the main window was fitted down on (125 % on a
+    1366 x 728 work area: the window laid out at 99 DPI). A message box has
+    no layout DPI of its own: the system lays its text and button out at the
+    system's DPI and gives it the system's dialog frame, which the kit only
+    paints over (it fits no insets of its own to a dialog), its title bar's
+    buttons sized at that same DPI each time it paints. So nothing in the box
+    is fitted at creation at a DPI that could change after. The error box is
+    a message box of the same kind."""
+
+    def test_the_notice_keeps_the_systems_dialog_frame_on_a_fitted_down_screen(self):
+        self.site(h.update_routes(b"0", b"file:///etc/passwd"))
+        program = self.program(screen={"dpi": 120, "work_area": (0, 0, 1366, 728)})
+        program.start()
+        notice = program.dialog(timeout=120)
+        self.assertIsNotNone(notice, "no notice appeared\n" + program.describe())
+        self.assertEqual(notice["system_dpi"], 120)
+        x, y, width, height = notice["rect"]
+        cx, cy, cwidth, cheight = notice["client"]
+        frame_x, frame_y, caption = notice["dialog_frame"]
+        self.assertEqual([cx - x, cy - y, x + width - cx - cwidth, y + height - cy - cheight],
+                         [frame_x, frame_y + caption, frame_x, frame_y], "the frame is not the system's dialog frame")
+        for child in notice["children"]:
+            if child["visible"]:
+                left, top, child_width, child_height = child["rect"]
+                self.assertTrue(0 <= left and 0 <= top and left + child_width <= cwidth and top + child_height <= cheight,
+                                f"{child['text']} {child['rect']} is not inside the client area {cwidth} x {cheight}")
+
+
+FittedDownNoticeTest.test_the_notice_keeps_the_systems_dialog_frame_on_a_fitted_down_screen.screen = "1366x768x24"
+
+
 class ControlsTest(h.WineTest):
     def test_check_box_toggles_on_a_click_and_a_button_changes_nothing(self):
         self.site(h.update_routes())

@@ -248,6 +248,12 @@ void WriteScreen(JsonWriter& out, HWND window) {
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui_font, &gui_font);
   out.Key("gui_font_height");
   out.Number(gui_font.lfHeight);
+  // What the system gives a dialog's frame at its DPI: the fixed frame's
+  // width and height, and the caption's height.
+  out.Key("dialog_frame");
+  out.BeginArray();
+  for (const int metric : {SM_CXFIXEDFRAME, SM_CYFIXEDFRAME, SM_CYCAPTION}) out.Number(GetSystemMetrics(metric));
+  out.EndArray();
 }
 
 void WriteGeometry(JsonWriter& out, HWND window) {
