@@ -126,6 +126,23 @@ class PlayerHostTest(PlayerHostCase):
                     self.assertEqual(answer["body_length"], 0)
         self.assertTrue(program.running())
 
+    def test_a_file_the_program_cannot_read_is_answered_with_an_error(self):
+        """A listed file that cannot be read whole gets an error the page's
+        player reports, never a part of it passed off as the file, nor "not
+        found". Wine reads a range another process locked (its locks bind
+        only other locks), so a file the player may not open stands in for a
+        read that fails half way; the rule for that is the runtime's test."""
+        program = self.start()
+        os.chmod(os.path.join(program.dir, "ruffle", "0f1e2d3c.wasm"), 0)
+        rows = [("top", CONTEXT_FETCH, PLAYER + "0f1e2d3c.wasm", None), ("top", CONTEXT_SCRIPT, PLAYER + "ruffle.js", None)]
+        _, answers = self.answers(program, rows)
+        unreadable, readable = answers
+        self.assertEqual((unreadable["status"], unreadable["reason"], unreadable["body_length"]),
+                         (500, "Internal Server Error", 0))
+        self.assertEqual(headers_of(unreadable).get("Access-Control-Allow-Origin"), "*")
+        self.assertEqual((readable["status"], readable["body_fnv1a"]), (200, fnv1a(FILES["ruffle.js"])))
+        self.assertTrue(program.running())
+
     def test_an_older_runtime_gets_the_plain_filter_for_the_page_itself(self):
         """Without the interface that takes source kinds the top document is
         still served; frames of other origins and workers are the older
