@@ -23,6 +23,11 @@ int FittedDpi(int system_dpi, int outer_width, int outer_height, int work_width,
   return system_dpi < kLayoutDpi ? system_dpi : kLayoutDpi;
 }
 
+int ControlFontHeight(int stock_height, int layout_dpi, int system_dpi) {
+  if (layout_dpi <= 0 || system_dpi <= 0) return stock_height;
+  return MulDiv(stock_height, layout_dpi, system_dpi);
+}
+
 PageScale PageScaleFor(int system_dpi, int layout_dpi) {
   return {static_cast<double>(system_dpi) / kLayoutDpi, static_cast<double>(layout_dpi) / system_dpi};
 }

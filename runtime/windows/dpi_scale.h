@@ -20,6 +20,12 @@ WindowDescription ScaledLayout(const WindowDescription& description, int dpi);
 // that does not fit even at its described size keeps that size.
 int FittedDpi(int system_dpi, int outer_width, int outer_height, int work_width, int work_height);
 
+// The height (a LOGFONT's lfHeight, of either sign) for the controls of a
+// window laid out at `layout_dpi`, from the stock GUI font's height, which is
+// at the system's DPI: the stock font's own where the window was not fitted
+// down, else smaller in the same proportion as the layout.
+int ControlFontHeight(int stock_height, int layout_dpi, int system_dpi);
+
 // How the web view draws a page in a window laid out at `layout_dpi`: its
 // pixels at the system's scale, which the window was made for (the engine
 // left to follow a monitor's own scale would draw at another size than the

@@ -9,6 +9,7 @@
 #include "core/json_string.h"
 #include "runtime/flash_script_text.h"
 #include "runtime/runtime.h"
+#include "runtime/windows/player_file.h"
 #include "runtime/windows/wide_text.h"
 
 extern const unsigned char FlashPageScriptSource[];
@@ -21,7 +22,9 @@ namespace {
 constexpr std::wstring_view kPlayerHost = L"ruffle.qingzhuan.example";
 constexpr std::string_view kPlayerBase = "https://ruffle.qingzhuan.example/";
 
-std::wstring PlayerFolder() { return WidePath(ExecutableDirectory() + "\\ruffle"); }
+// In its plain form: each file function takes the long form of its whole
+// path, which a file's name may carry past the classic limit.
+std::wstring PlayerFolder() { return WideNativePath(ExecutableDirectory() + "\\ruffle"); }
 
 bool IsFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -32,7 +35,7 @@ bool IsFile(const std::wstring& path) {
 std::vector<std::string> ChunkNames(const std::wstring& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW((folder + L"\\*.js").c_str(), &found);
+  HANDLE search = FindFirstFileW(PlayerFilePath(folder, L"*.js").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     const std::string name = Utf8FromWide(found.cFileName);
@@ -63,7 +66,7 @@ std::string SeenStyleScript() {
 std::optional<FlashPlayerPages> InstalledFlashPlayerPages() {
 #ifdef QZ_WITH_FLASH_PLAYER
   const std::wstring folder = PlayerFolder();
-  if (!IsFile(folder + L"\\" + WideFromUtf8(kFlashPlayerScript))) return std::nullopt;
+  if (!IsFile(PlayerFilePath(folder, WideFromUtf8(kFlashPlayerScript)))) return std::nullopt;
   const std::string settings = FlashScriptSettings(std::string(kPlayerBase), ChunkNames(folder));
   const std::string page_script = PageScriptText() + "(" + settings + ");\n";
   return FlashPlayerPages{std::wstring(kPlayerHost), folder,

@@ -12,7 +12,7 @@ namespace rt {
 
 struct FlashPlayerPages {
   std::wstring host;    // the name the player's folder is served under
-  std::wstring folder;  // the folder itself
+  std::wstring folder;  // the folder itself, not in the long form (PlayerFilePath takes it)
   std::vector<std::wstring> scripts;  // run at the start of every document
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/player_requests.h"
+#include "runtime/windows/player_file.h"
 #include "runtime/windows/web_view_flash.h"
 #include "runtime/windows/web_view_handler.h"
 #include "runtime/windows/wide_text.h"
@@ -22,29 +23,13 @@ struct TaskMemory {
 };
 using TaskText = std::unique_ptr<wchar_t, TaskMemory>;
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
-
-// The whole file in a stream of its own, or nothing.
-ComPtr<IStream> StreamOfFile(const std::wstring& path) {
-  const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return {};
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7fffffff) return {};
-  ComPtr<IStream> stream;
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()))) return {};
-  std::string buffer(1 << 16, '\0');
-  DWORD read = 0;
-  while (ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0) {
-    ULONG written = 0;
-    if (FAILED(stream->Write(buffer.data(), read, &written)) || written != read) return {};
-  }
-  const LARGE_INTEGER start{};
-  stream->Seek(start, STREAM_SEEK_SET, nullptr);
-  return stream;
+// A listed file that cannot be read whole: an error the page's player
+// reports, never the part that was read passed off as the file.
+PlayerFileAnswer UnreadableFileAnswer() {
+  PlayerFileAnswer answer = AnswerPlayerRequest("", {});
+  answer.status = 500;
+  answer.reason = "Internal Server Error";
+  return answer;
 }
 
 class PlayerHost {
@@ -64,8 +49,9 @@ class PlayerHost {
     PlayerFileAnswer answer = AnswerPlayerRequest(*path, files_);
     ComPtr<IStream> body;
     if (!answer.file.empty()) {
-      body = StreamOfFile(folder_ + L"\\" + WideFromUtf8(answer.file));
-      if (!body) answer = AnswerPlayerRequest("", {});
+      WholeFileStream file = StreamOfWholeFile(PlayerFilePath(folder_, WideFromUtf8(answer.file)));
+      body = std::move(file.stream);
+      if (!body) answer = file.missing ? AnswerPlayerRequest("", {}) : UnreadableFileAnswer();
     }
     const auto with_environment = ComPtr<ICoreWebView2>::Share(view).As<ICoreWebView2_2>(IID_ICoreWebView2_2);
     ComPtr<ICoreWebView2Environment> environment;
@@ -101,7 +87,7 @@ void FilterPlayerHost(const ComPtr<ICoreWebView2>& view, const std::wstring& fil
 std::vector<std::string> PlayerFolderFiles(const std::wstring& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  HANDLE search = FindFirstFileW(PlayerFilePath(folder, L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(Utf8FromWide(found.cFileName));

@@ -29,7 +29,6 @@ constexpr const wchar_t* kNameProperty = L"QingzhuanControlName";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 // Clear of IDOK and IDCANCEL, which the dialog keys send as commands.
 constexpr int kFirstControlId = 1000;
-constexpr int kGuiFontHeight = 11;  // the stock GUI font's character height at 96 DPI
 
 struct FontDeleter {
   void operator()(HFONT font) const { DeleteObject(font); }
@@ -87,6 +86,13 @@ bool MovedOrReframed(const WINDOWPOS& position) {
 
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_NCCREATE:
+      // The layout's DPI is the window's from its first message on: a skin
+      // already on fits its frame to the window as it is made, and nothing
+      // would fit it again where the window's size does not change after.
+      SetLayoutDpi(window, static_cast<int>(reinterpret_cast<INT_PTR>(
+                               reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams)));
+      break;
     case WM_GETMINMAXINFO:
       AllowTheDescribedSize(window, *reinterpret_cast<MINMAXINFO*>(lparam));
       return 0;
@@ -170,22 +176,23 @@ int LayoutDpiFor(const WindowDescription& described) {
                    work.bottom - work.top);
 }
 
-// The system's GUI font at the layout's DPI: as the stock font is at the
-// system's, and on a screen the window was fitted down to, as much smaller
-// as the controls are.
-HFONT MakeControlFont(int dpi) {
+// The system's GUI font, whose size differs between language editions of
+// the system, at the layout's DPI: as the stock font is at the system's, and
+// on a screen the window was fitted down to, as much smaller as the controls
+// are. Null leaves the controls the stock font itself.
+HFONT MakeControlFont(int layout_dpi) {
   LOGFONTW font{};
-  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  font.lfHeight = -AtDpi(kGuiFontHeight, dpi);
+  if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font) != sizeof font) return nullptr;
+  font.lfHeight = ControlFontHeight(font.lfHeight, layout_dpi, SystemDpi());
   font.lfWidth = 0;
   return CreateFontIndirectW(&font);
 }
 
-HWND CreateTopLevel(const WindowDescription& description) {
+HWND CreateTopLevel(const WindowDescription& description, int layout_dpi) {
   const Point origin = StartPosition(description);
   return CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, WideFromCp936(description.title).c_str(), kWindowStyle,
                          origin.x, origin.y, description.outer_width, description.outer_height, nullptr, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+                         GetModuleHandleW(nullptr), reinterpret_cast<void*>(static_cast<INT_PTR>(layout_dpi)));
 }
 
 // Creation held the window to the system's limit; now that the window knows
@@ -228,11 +235,10 @@ HWND BuildWindow(const WindowDescription& described) {
   const WindowDescription description = ScaledLayout(described, dpi);
   auto state = std::make_unique<WindowState>();
   state->outer = {description.outer_width, description.outer_height};
-  HWND window = CreateTopLevel(description);
+  HWND window = CreateTopLevel(description, dpi);
   if (window == nullptr) FatalError(WindowFailureMessage());
   state->font.reset(MakeControlFont(dpi));
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
-  SetLayoutDpi(window, dpi);
   TakeTheDescribedSize(window, description);
   AddControls(window, description);
   return IsWindow(window) ? window : nullptr;

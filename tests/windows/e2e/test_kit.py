@@ -264,15 +264,23 @@ class SkinnedWindowTest(h.WineTest):
         box = next(c for c in window["children"] if c["text"] == "修改装备")
         cx, cy = look.client_origin()
         left, top, width, height = box["rect"]
-        region = (cx + left, cy + top, 16, height)  # the mark
+        # Inside the mark (13 pixels, centred in the height): clear of its
+        # edge and of the focus outline round the whole control.
+        region = (cx + left + 2, cy + top + (height - 13) // 2 + 2, 9, 9)
         before = look.window_picture(window["rect"]).region(*region)
         h.click(*h.screen_point(window, box))
         checked = lambda: next(c for c in self.program_.main_window(timeout=5)["children"] if c["hwnd"] == box["hwnd"])["checked"]
         self.assertTrue(h.wait_until(lambda: checked() == 1, 5, h.READER_POLL), "the check box did not check itself")
         h.xdotool("mousemove", window["rect"][0] + 500, window["rect"][1] + 300)  # no longer pointed at
-        time.sleep(0.5)
-        after = look.window_picture(window["rect"]).region(*region)
-        self.assertGreater(look.mean_distance(before, after), 5, "the mark looks the same checked")
+        # The mark repaints as the pointer leaves (Wine notices that on a
+        # timer of its own): the checked mark, once it holds still.
+        seen = []
+
+        def checked_mark_settled():
+            seen.append(look.window_picture(window["rect"]).region(*region))
+            return len(seen) >= 2 and seen[-1] == seen[-2] and look.mean_distance(before, seen[-1]) > 5
+        self.assertTrue(h.wait_until(checked_mark_settled, 10, 0.2),
+                        f"the mark looks the same checked: {look.mean_distance(before, seen[-1]) if seen else None}")
 
     def test_tab_moves_the_focus_and_the_focused_control_shows_it(self):
         window = self.start()

@@ -9,10 +9,13 @@ import os
 import unittest
 
 import win_harness as h
+from test_kit import folder_of_length
 
 PLAYER = "https://ruffle.qingzhuan.example/"
+CHUNK = "core.ruffle.0123456789abcdef0123.js"  # as long as the bundle's own chunks' names
 FILES = {"ruffle.js": b"// entry\n" * 3, "core.ruffle.0123abcd.js": b"// part\n" * 5,
-         "0f1e2d3c.wasm": b"\0asm\1\0\0\0" + b"\0" * 1000, "LICENSE_MIT": b"licence\n"}
+         CHUNK: bytes(range(256)) * 40, "0f1e2d3c.wasm": b"\0asm\1\0\0\0" + bytes(range(251)) * 700,
+         "LICENSE_MIT": b"licence\n"}
 CONTEXT_ALL, CONTEXT_DOCUMENT, CONTEXT_SCRIPT, CONTEXT_FETCH, CONTEXT_OTHER = 0, 1, 6, 8, 16
 SOURCE_KINDS_ALL = 0xFFFFFFFF
 JS, WASM = "application/javascript", "application/wasm"
@@ -44,6 +47,14 @@ ADDRESSES = [
 ]
 
 
+def fnv1a(data):
+    """The stand-in's digest of a body."""
+    digest = 0xcbf29ce484222325
+    for byte in data:
+        digest = ((digest ^ byte) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return f"{digest:016x}"
+
+
 def events(log, name):
     return [entry for entry in log if entry["event"] == name]
 
@@ -62,7 +73,7 @@ def headers_of(answer):
     return dict(line.split(": ", 1) for line in lines)
 
 
-class PlayerHostTest(h.WineTest):
+class PlayerHostCase(h.WineTest):
     def answers(self, program, rows):
         self.assertTrue(program.trigger_engine(*(f"resource {source} {context} {uri}" for source, context, uri, _ in rows)),
                         "the stand-in never read the requests")
@@ -74,14 +85,16 @@ class PlayerHostTest(h.WineTest):
         self.assertTrue(h.wait_until(all_recorded, 20, 0.1), f"not every request was raised: {log}")
         return log, events(log, "resource")
 
-    def start(self, **env):
+    def start(self, folder="bin", **env):
         self.site(h.update_routes())
-        program = self.program()
+        program = self.program(folder=folder)
         program.session.env.update(env)
         put_player(program)
         self.start_until_window(program)
         return program
 
+
+class PlayerHostTest(PlayerHostCase):
     def test_every_source_gets_the_players_files_and_nothing_else(self):
         program = self.start()
         log, answers = self.answers(program, ADDRESSES)
@@ -108,8 +121,26 @@ class PlayerHostTest(h.WineTest):
                 if status == 200:
                     self.assertEqual(headers.get("Content-Type"), content_type)
                     self.assertEqual(answer["body_length"], len(FILES[file]))
+                    self.assertEqual(answer["body_fnv1a"], fnv1a(FILES[file]))
                 else:
                     self.assertEqual(answer["body_length"], 0)
+        self.assertTrue(program.running())
+
+    def test_a_file_the_program_cannot_read_is_answered_with_an_error(self):
+        """A listed file that cannot be read whole gets an error the page's
+        player reports, never a part of it passed off as the file, nor "not
+        found". Wine reads a range another process locked (its locks bind
+        only other locks), so a file the player may not open stands in for a
+        read that fails half way; the rule for that is the runtime's test."""
+        program = self.start()
+        os.chmod(os.path.join(program.dir, "ruffle", "0f1e2d3c.wasm"), 0)
+        rows = [("top", CONTEXT_FETCH, PLAYER + "0f1e2d3c.wasm", None), ("top", CONTEXT_SCRIPT, PLAYER + "ruffle.js", None)]
+        _, answers = self.answers(program, rows)
+        unreadable, readable = answers
+        self.assertEqual((unreadable["status"], unreadable["reason"], unreadable["body_length"]),
+                         (500, "Internal Server Error", 0))
+        self.assertEqual(headers_of(unreadable).get("Access-Control-Allow-Origin"), "*")
+        self.assertEqual((readable["status"], readable["body_fnv1a"]), (200, fnv1a(FILES["ruffle.js"])))
         self.assertTrue(program.running())
 
     def test_an_older_runtime_gets_the_plain_filter_for_the_page_itself(self):
@@ -124,6 +155,30 @@ class PlayerHostTest(h.WineTest):
         self.assertEqual(answers[0]["status"], 200)
         self.assertEqual(answers[0]["body_length"], len(FILES["ruffle.js"]))
         self.assertFalse(answers[1]["raised"])
+
+
+# The player's folder at depths where a file's name carries the whole path
+# past the classic limit (259 characters) while the folder stays within it,
+# and beyond. Wine opens such paths without the long form as well, so this
+# shows the whole road from the program's folder to the answered bytes; that
+# the long form is taken where Windows needs it is the runtime's own test
+# (player_file_test.cpp).
+DEEP_FILES = [(CONTEXT_SCRIPT, "ruffle.js"), (CONTEXT_SCRIPT, CHUNK), (CONTEXT_FETCH, "0f1e2d3c.wasm")]
+PLAYER_FOLDER = "\\ruffle"
+
+
+@h.cases([(f"player_folder_of_{length}_characters", length) for length in (200, 230, 248, 260)])
+class DeepFolderTest(PlayerHostCase):
+    def check(self, length):
+        folder = folder_of_length(length - len(PLAYER_FOLDER))
+        program = self.start(folder=folder)
+        self.assertEqual(len(h.windows_path(os.path.join(program.dir, "ruffle"))), length)
+        rows = [("top", context, PLAYER + name, None) for context, name in DEEP_FILES]
+        _, answers = self.answers(program, rows)
+        for (context, name), answer in zip(DEEP_FILES, answers):
+            with self.subTest(file=name):
+                self.assertEqual((answer["status"], answer["body_length"], answer["body_fnv1a"]),
+                                 (200, len(FILES[name]), fnv1a(FILES[name])))
 
 
 if __name__ == "__main__":

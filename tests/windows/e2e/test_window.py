@@ -1,12 +1,13 @@
 """The Windows program's main window read from outside under Wine: its title,
 place and frame, every control's kind, text and place, and how the controls
 answer real clicks; every road by which the window closes."""
+import os
 import time
 import unittest
 
 import frame_look as look
 import win_harness as h
-from test_kit import CLOSE_HOVER, near
+from test_kit import CLOSE_HOVER, near, settled_picture
 
 # The controls from the top of the stacking order down: kind as the class and
 # style make it, text byte for byte, place in the client area. The web area
@@ -28,10 +29,51 @@ CHECK_BOXES = [text for kind, text, *_ in CONTROLS if kind == "auto check box"]
 BUTTONS = [text for kind, text, *_ in CONTROLS if kind == "push button"]
 
 
-# What a check box puts before its caption beside the mark, and what a push
-# button keeps free on each side of its caption (its edge and a pixel of air).
-CHECK_MARK_GAP = 4
-BUTTON_EDGE = 3
+# How the kit paints the captions in the program's skin (4): the buttons' and
+# check boxes' in its text colour, after a check mark and its gap that take
+# 16 pixels at 96 DPI, a button's inside its one-pixel edge; the label's red,
+# as the program asks.
+SKIN_TEXT = (0x1b, 0x24, 0x33)
+SKIN_MARK_AND_GAP = 16
+SKIN_BUTTON_EDGE = 1
+
+
+def ink_box(picture, area, is_ink):
+    """The box (left, top, right, bottom; inclusive) round the pixels of
+    `area` (x, y, width, height in the picture) that `is_ink` takes for
+    the caption's, or None when there are none."""
+    x0, y0, width, height = area
+    xs, ys = [], []
+    for y in range(y0, min(y0 + height, picture.height)):
+        for x in range(x0, min(x0 + width, picture.width)):
+            if is_ink(picture.pixel(x, y)):
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def caption_as_drawn(test, picture, client, control, dpi):
+    """A player reads the caption whole, as the kit drew it in the skin's
+    font: its letters lie inside the room the control gives them and off
+    the edges there, where a caption too long is cut (the label's, drawn
+    unclipped, would run past its rectangle or onto a second line).
+    `client` is the client area's offset in the window's `picture`."""
+    left, top, width, height = control["rect"]
+    x, y = client[0] + left, client[1] + top
+    if control["kind"] == "label":
+        found = ink_box(picture, (x, y, 2 * width, 2 * height), h.linux.is_red)
+        room = (x, y, x + width - 1, y + height - 1)
+    elif control["kind"] == "push button":
+        edge = at_dpi(SKIN_BUTTON_EDGE, dpi)
+        found = ink_box(picture, (x, y, width, height), lambda p: look.colour_distance(p, SKIN_TEXT) <= 60)
+        room = (x + edge + 1, y, x + width - edge - 2, y + height - 1)
+    else:
+        mark = at_dpi(SKIN_MARK_AND_GAP, dpi) - 1
+        found = ink_box(picture, (x + mark, y, width - mark, height), lambda p: look.colour_distance(p, SKIN_TEXT) <= 60)
+        room = (x + mark, y, x + width - 2, y + height - 1)
+    test.assertIsNotNone(found, f"no caption drawn in {control['text']}")
+    inside = room[0] <= found[0] and room[1] <= found[1] and found[2] <= room[2] and found[3] <= room[3]
+    test.assertTrue(inside, f"{control['text']}: its letters span {found}, its room is {room}")
 
 
 def by_text(window, text):
@@ -85,21 +127,12 @@ class LayoutTest(h.WineTest):
         web = window["children"][-1]
         self.assertNotIn(web["kind"], ("label", "push button", "auto check box"), "the web area is a plain control")
         self.assertGreater(web["rect"][2], window["client"][2], "the web area is not cut off at the right edge")
+        picture = settled_picture(window["rect"], 0.3)
+        client = (window["client"][0] - window["rect"][0], window["client"][1] - window["rect"][1])
         for control in window["children"][:-1]:
             with self.subTest(control=control["text"]):
                 self.assert_read_by_msaa(window, control)
-                self.assert_caption_fits(control)
-
-    def assert_caption_fits(self, control):
-        """A player reads every caption whole in its described rectangle: the
-        text in the default GUI font, plus the check mark and its gap, or a
-        button's edges, within the control's width."""
-        self.assertGreater(control["caption_width"], 0, "the caption could not be measured")
-        room = control["rect"][2]
-        around = {"auto check box": control["check_mark_width"] + CHECK_MARK_GAP,
-                  "push button": 2 * BUTTON_EDGE}.get(control["kind"], 0)
-        self.assertLessEqual(control["caption_width"] + around, room,
-                             f"{control['text']} needs {control['caption_width']} + {around} of {room} pixels")
+                caption_as_drawn(self, picture, client, control, 96)
 
     def assert_read_by_msaa(self, window, control):
         """What a screen reader is told: the control's text as its name, and
@@ -175,7 +208,7 @@ class HighDpiLayoutTest(h.WineTest):
         self.assert_frame_in_proportion(window, case["layout_dpi"])
         self.assert_close_button_in_proportion(window, case["layout_dpi"])
         self.assert_controls_scaled(window, case["layout_dpi"])
-        self.assert_icons(window, case["dpi"])
+        self.assert_icons(window)
         self.assert_page_scale(program, case["dpi"], case["layout_dpi"])
 
     def assert_place(self, window, work, dpi):
@@ -223,6 +256,8 @@ class HighDpiLayoutTest(h.WineTest):
 
     def assert_controls_scaled(self, window, dpi):
         cx, cy = window["client"][:2]
+        picture = settled_picture(window["rect"], 0.3)
+        client = (cx - window["rect"][0], cy - window["rect"][1])
         for control, (kind, text, left, top, width, height, _) in zip(window["children"], CONTROLS):
             with self.subTest(control=text):
                 self.assertEqual(control["rect"], [at_dpi(n, dpi) for n in (left, top, width, height)])
@@ -230,16 +265,7 @@ class HighDpiLayoutTest(h.WineTest):
                     continue  # the web area is cut off by the window, which is inside
                 self.assert_inside([cx + control["rect"][0], cy + control["rect"][1], *control["rect"][2:]],
                                    window["work_area"], "the control")
-                self.assert_caption_whole(control, dpi)
-
-    def assert_caption_whole(self, control, dpi):
-        """Measured in the system's GUI font at the window's layout DPI
-        (another process's font cannot be read under Wine)."""
-        self.assertGreater(control["caption_width"], 0, "the caption could not be measured")
-        around = {"auto check box": control["check_mark_width"] + at_dpi(CHECK_MARK_GAP, dpi),
-                  "push button": 2 * at_dpi(BUTTON_EDGE, dpi)}.get(control["kind"], 0)
-        self.assertLessEqual(control["caption_width"] + around, control["rect"][2],
-                             f"{control['text']} needs {control['caption_width']} + {around} pixels")
+                caption_as_drawn(self, picture, client, control, dpi)
 
     def assert_page_scale(self, program, dpi, layout_dpi):
         """The page is drawn at the window's scale, not at a monitor's own
@@ -254,21 +280,99 @@ class HighDpiLayoutTest(h.WineTest):
         self.assertEqual(seen[2][0], "zoom")
         self.assertAlmostEqual(seen[2][1], layout_dpi / dpi, places=6)
 
-    def assert_icons(self, window, dpi):
-        """The window's icons at the sizes the system asks for at this scale
-        (16 and 32 at 96 DPI), drawn from the program's icon, which offers
-        every size the shell picks from."""
-        icons = window["icons"]
-        self.assertEqual(icons["exe_group"], [[n, n] for n in ICON_SIZES])
-        # The window's own icons are read from outside on Windows only: Wine
-        # describes neither another process's window class nor its icons.
-        for name, size in (("class_small", 16), ("class_big", 32)):
-            if icons[name] is not None and icons[name]["size"] is not None:
-                self.assertEqual(icons[name]["size"], [at_dpi(size, dpi)] * 2)
+    def assert_icons(self, window):
+        """The program's icon offers every size the shell and the taskbar
+        pick from at any scale. Which of them the window's class carries is
+        not seen from here: Wine describes neither another process's window
+        class nor its icons, so the window builder's own test reads them in
+        its process."""
+        self.assertEqual(window["icons"]["exe_group"], [[n, n] for n in ICON_SIZES])
 
 
 for _name, _case in DPI_CASES:
     getattr(HighDpiLayoutTest, f"test_{_name}").screen = _case["screen"]
+
+
+KIT_THAT_REFUSES = os.environ.get("QZ_WIN_KIT_THAT_REFUSES", os.path.join(
+    h.BUILD, "tests", "windows", "e2e", "qz_win_kit_that_refuses.dll"))
+
+
+def font_case(locale, screen=None, work_area=None):
+    return {"locale": locale, "screen": screen or {}, "work_area": work_area}
+
+
+# Wine's stock GUI font, as Windows', differs between language editions:
+# Chinese systems' is larger than western ones'.
+FONT_CASES = [
+    ("chinese_system", font_case("zh_CN.UTF-8")),
+    ("western_system", font_case("en_US.UTF-8")),
+    ("chinese_system_at_125_percent_fitted_down", font_case("zh_CN.UTF-8", {"dpi": 120}, (0, 0, 1366, 728))),
+]
+
+
+@h.cases(FONT_CASES)
+class SystemFontTest(h.WineTest):
+    """Without the skin (a kit in its place that refuses every skin), the
+    system draws the controls in the font the program gives them: the
+    system's own GUI font at the window's layout DPI. Seen in the red
+    label's letters, as wide as its text is in that font (measured by the
+    reader: the stock font scaled by the layout over the system DPI)."""
+
+    def check(self, case):
+        self.site(h.update_routes())
+        with open(KIT_THAT_REFUSES, "rb") as f:
+            kit = f.read()
+        screen = dict(case["screen"], **({"work_area": case["work_area"]} if case["work_area"] else {}))
+        program = self.program(locale=case["locale"], kit=kit, screen=screen)
+        window = self.start_until_window(program)
+        label = by_text(window, CONTROLS[0][1])
+        picture = settled_picture(window["rect"], 0.3)
+        x = window["client"][0] - window["rect"][0] + label["rect"][0]
+        y = window["client"][1] - window["rect"][1] + label["rect"][1]
+        ink = ink_box(picture, (x, y, *label["rect"][2:]), h.linux.is_red)
+        self.assertIsNotNone(ink, "the label drew no red letters")
+        drawn, measured = ink[2] - ink[0] + 1, label["caption_width"]
+        facts = (f"drawn {drawn} pixels wide, {measured} in the stock font (height {window['gui_font_height']} "
+                 f"at {window['system_dpi']} DPI) at {window['layout_dpi']} DPI")
+        self.assertTrue(measured - 4 <= drawn <= measured, facts)
+
+
+for _name, _case in FONT_CASES:
+    if _case["work_area"]:
+        getattr(SystemFontTest, f"test_{_name}").screen = "1366x768x24"
+
+
+class FittedDownNoticeTest(h.WineTest):
+    """The notice comes after the skin is on and is dressed as the system
+    makes it, on a screen the main window was fitted down on (125 % on a
+    1366 x 728 work area: the window laid out at 99 DPI). A message box has
+    no layout DPI of its own: the system lays its text and button out at the
+    system's DPI and gives it the system's dialog frame, which the kit only
+    paints over (it fits no insets of its own to a dialog), its title bar's
+    buttons sized at that same DPI each time it paints. So nothing in the box
+    is fitted at creation at a DPI that could change after. The error box is
+    a message box of the same kind."""
+
+    def test_the_notice_keeps_the_systems_dialog_frame_on_a_fitted_down_screen(self):
+        self.site(h.update_routes(b"0", b"file:///etc/passwd"))
+        program = self.program(screen={"dpi": 120, "work_area": (0, 0, 1366, 728)})
+        program.start()
+        notice = program.dialog(timeout=120)
+        self.assertIsNotNone(notice, "no notice appeared\n" + program.describe())
+        self.assertEqual(notice["system_dpi"], 120)
+        x, y, width, height = notice["rect"]
+        cx, cy, cwidth, cheight = notice["client"]
+        frame_x, frame_y, caption = notice["dialog_frame"]
+        self.assertEqual([cx - x, cy - y, x + width - cx - cwidth, y + height - cy - cheight],
+                         [frame_x, frame_y + caption, frame_x, frame_y], "the frame is not the system's dialog frame")
+        for child in notice["children"]:
+            if child["visible"]:
+                left, top, child_width, child_height = child["rect"]
+                self.assertTrue(0 <= left and 0 <= top and left + child_width <= cwidth and top + child_height <= cheight,
+                                f"{child['text']} {child['rect']} is not inside the client area {cwidth} x {cheight}")
+
+
+FittedDownNoticeTest.test_the_notice_keeps_the_systems_dialog_frame_on_a_fitted_down_screen.screen = "1366x768x24"
 
 
 class ControlsTest(h.WineTest):
@@ -306,7 +410,10 @@ def most_common(pixels):
     return max(set(pixels), key=pixels.count)
 
 
-def near(a, b, tolerance=30):
+def alike(a, b, tolerance=30):
+    """Two colours a smoothed edge or a gradient may tell apart: each channel
+    within `tolerance` (`near` is the strict comparison, of a skin's own
+    colour on the screen)."""
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
@@ -326,7 +433,7 @@ class LabelTest(h.WineTest):
             label = shot.region(x + left, y + top, width, height)
             beside = shot.region(x + left - 90, y + top, 80, height)  # the gap after the last check box
             seen.update(red=sum(map(h.linux.is_red, label)), face=most_common(label), around=most_common(beside))
-            return seen["red"] > 60 and near(seen["face"], seen["around"])
+            return seen["red"] > 60 and alike(seen["face"], seen["around"])
 
         # The first paint after the window is shown may still be on its way.
         self.assertTrue(h.wait_until(painted, 5, 0.2),

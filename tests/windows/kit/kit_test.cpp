@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -552,6 +553,96 @@ TEST_F(KitOnWindow, MessageBoxMadeAfterTheSkinWearsItsFrame) {
   EXPECT_EQ(seen.hit_on_title, HTCAPTION);
   ASSERT_TRUE(seen.icon_found);
   EXPECT_PRED2(Near, seen.on_icon, seen.beside_icon) << "the empty icon control shows the system's colour";
+}
+
+// What the kit paints for `control` as it stands, through WM_PRINTCLIENT into
+// a bitmap of the control's size, row by row.
+std::vector<COLORREF> Painted(HWND control, SIZE size) {
+  std::vector<COLORREF> pixels;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (memory != nullptr && bitmap != nullptr) {
+    const HGDIOBJ before = SelectObject(memory, bitmap);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    GdiFlush();
+    const auto* words = static_cast<const std::uint32_t*>(bits);
+    pixels.assign(words, words + static_cast<std::size_t>(size.cx) * size.cy);
+    SelectObject(memory, before);
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  if (memory != nullptr) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The box round every pixel that differs between two pictures of one size.
+struct Extent {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  int Width() const { return right < left ? 0 : right - left + 1; }
+  int Height() const { return bottom < top ? 0 : bottom - top + 1; }
+};
+
+Extent Differences(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, SIZE size) {
+  Extent extent;
+  if (a.size() != b.size() || a.size() != static_cast<std::size_t>(size.cx) * size.cy) return extent;
+  for (int y = 0; y < size.cy; ++y)
+    for (int x = 0; x < size.cx; ++x) {
+      if (a[static_cast<std::size_t>(y) * size.cx + x] == b[static_cast<std::size_t>(y) * size.cx + x]) continue;
+      extent = {std::min(extent.left, x), std::min(extent.top, y), std::max(extent.right, x), std::max(extent.bottom, y)};
+    }
+  return extent;
+}
+
+// A control's caption: what its text adds to its face.
+Extent CaptionOf(HWND control, SIZE size) {
+  SetWindowTextW(control, L"修改金钱9999");
+  const std::vector<COLORREF> with_text = Painted(control, size);
+  SetWindowTextW(control, L"");
+  const std::vector<COLORREF> without = Painted(control, size);
+  return Differences(with_text, without, size);
+}
+
+// A check box's mark: what checking it changes.
+Extent CheckMarkOf(HWND check_box, SIZE size) {
+  SendMessageW(check_box, BM_SETCHECK, BST_CHECKED, 0);
+  const std::vector<COLORREF> checked = Painted(check_box, size);
+  SendMessageW(check_box, BM_SETCHECK, BST_UNCHECKED, 0);
+  const std::vector<COLORREF> unchecked = Painted(check_box, size);
+  return Differences(checked, unchecked, size);
+}
+
+// In a window laid out at 150 % the controls' captions (in the skin's body
+// font) and the check mark are half as large again as at 96 DPI: the
+// window's layout DPI reaches each control's painting, and the skin's font
+// is made at it.
+TEST_F(KitOnWindow, CaptionsAndCheckMarksScaleWithTheWindowsLayoutDpi) {
+  ASSERT_EQ(Attach(skin4_), 1);
+  const SIZE size{260, 60};
+  for (HWND control : {row_.button, row_.check_box})
+    SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const auto at_dpi = [&](int dpi, auto&& measure, HWND control) {
+    rt::SetLayoutDpi(row_.window, dpi);
+    return measure(control, size);
+  };
+  for (HWND control : {row_.button, row_.check_box}) {
+    SCOPED_TRACE(control == row_.button ? "push button" : "check box");
+    const Extent small = at_dpi(96, CaptionOf, control), large = at_dpi(144, CaptionOf, control);
+    ASSERT_GT(small.Width(), 30) << "no caption was drawn";
+    EXPECT_NEAR(static_cast<double>(large.Width()) / small.Width(), 1.5, 0.15)
+        << small.Width() << " pixels wide at 96 DPI, " << large.Width() << " at 144";
+    EXPECT_NEAR(static_cast<double>(large.Height()) / small.Height(), 1.5, 0.25)
+        << small.Height() << " pixels high at 96 DPI, " << large.Height() << " at 144";
+  }
+  const Extent small = at_dpi(96, CheckMarkOf, row_.check_box), large = at_dpi(144, CheckMarkOf, row_.check_box);
+  ASSERT_GT(small.Width(), 4) << "checking drew no mark";
+  EXPECT_NEAR(static_cast<double>(large.Width()) / small.Width(), 1.5, 0.2)
+      << small.Width() << " pixels wide at 96 DPI, " << large.Width() << " at 144";
+  EXPECT_NEAR(static_cast<double>(large.Height()) / small.Height(), 1.5, 0.2)
+      << small.Height() << " pixels high at 96 DPI, " << large.Height() << " at 144";
 }
 
 }  // namespace

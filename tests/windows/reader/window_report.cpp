@@ -242,6 +242,18 @@ void WriteScreen(JsonWriter& out, HWND window) {
   out.Number(SystemDpi());
   out.Key("layout_dpi");
   out.Number(LayoutDpiOf(window));
+  // The stock GUI font's height (a LOGFONT's, at the system's DPI), which
+  // differs between language editions of the system.
+  LOGFONTW gui_font{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui_font, &gui_font);
+  out.Key("gui_font_height");
+  out.Number(gui_font.lfHeight);
+  // What the system gives a dialog's frame at its DPI: the fixed frame's
+  // width and height, and the caption's height.
+  out.Key("dialog_frame");
+  out.BeginArray();
+  for (const int metric : {SM_CXFIXEDFRAME, SM_CYFIXEDFRAME, SM_CYCAPTION}) out.Number(GetSystemMetrics(metric));
+  out.EndArray();
 }
 
 void WriteGeometry(JsonWriter& out, HWND window) {

@@ -101,4 +101,28 @@ TEST(PageScaleFor, DrawsAtTheSystemsScaleAndZoomsByWhatTheWindowWasFittedDown) {
   }
 }
 
+struct FontCase {
+  int stock_height, layout_dpi, system_dpi;
+  int height;
+};
+
+// The stock GUI font is 11 pixels high on an English system at 96 DPI and
+// larger on others (a Chinese one's is 12): the controls take the system's,
+// at the system's DPI as it is, and fitted down in the layout's proportion.
+TEST(ControlFontHeight, IsTheStockFontsScaledByTheLayoutOverTheSystemDpi) {
+  const std::vector<FontCase> cases = {
+      {-11, 96, 96, -11},   {-12, 96, 96, -12},    {-13, 96, 96, -13},
+      {-14, 120, 120, -14}, {-15, 120, 120, -15},  {-16, 120, 120, -16},  // the stock font as the system scaled it
+      {-11, 99, 120, -9},   {-12, 99, 120, -10},   {-13, 99, 120, -11},   // a 768-line laptop at 125 %
+      {-17, 128, 144, -15}, {-18, 128, 144, -16},  {-20, 128, 144, -18},  // 150 % on a narrow screen
+      {-11, 96, 144, -7},   {-12, 96, 144, -8},    {-13, 96, 144, -9},    // the described size at 150 %
+      {16, 99, 120, 13},                                                 // a cell height keeps its sign
+      {-12, 120, 0, -12},                                                // no system DPI known: as it is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stock_height << " at " << c.layout_dpi << " / " << c.system_dpi << " dpi");
+    EXPECT_EQ(rt::ControlFontHeight(c.stock_height, c.layout_dpi, c.system_dpi), c.height);
+  }
+}
+
 }  // namespace

@@ -133,6 +133,29 @@ TEST_F(BuiltWindow, HasAFixedFrameWithOnlyTheCloseButtonAndNoOwner) {
   EXPECT_EQ(GetClassLongPtrW(window_, GCLP_HBRBACKGROUND), static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
 }
 
+std::vector<int> IconSize(HICON icon) {
+  ICONINFO info{};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return {};
+  BITMAP bitmap{};
+  const bool colour = info.hbmColor != nullptr;
+  GetObjectW(colour ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+  return {bitmap.bmWidth, colour ? bitmap.bmHeight : bitmap.bmHeight / 2};  // a mask alone is twice as high
+}
+
+// The title bar shows the small icon, the taskbar and Alt+Tab the large one,
+// each at the size the system asks for at its DPI. Read in this process:
+// Wine describes neither another process's window class nor its icons.
+TEST_F(BuiltWindow, CarriesTheProgramsIconAtTheSystemsSmallAndLargeSizes) {
+  const auto small = reinterpret_cast<HICON>(GetClassLongPtrW(window_, GCLP_HICONSM));
+  const auto large = reinterpret_cast<HICON>(GetClassLongPtrW(window_, GCLP_HICON));
+  ASSERT_NE(small, nullptr) << "the program's icon was not loaded";
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(IconSize(small), (std::vector<int>{GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)}));
+  EXPECT_EQ(IconSize(large), (std::vector<int>{GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)}));
+}
+
 TEST_F(BuiltWindow, HoldsTheControlsInTheDescribedStackingOrderAndPlaces) {
   const std::vector<HWND> children = ChildrenFromTheTop();
   ASSERT_EQ(children.size(), kExpectedFromTheTop.size());
@@ -245,6 +268,45 @@ TEST_F(BuiltWindow, StaysOpenOnEnterAndF1) {
 // The player is told in plain words; the control's own name is no help to them.
 TEST(BuildWindow, AControlThatCannotBeMadeIsFatal) {
   EXPECT_EXIT(BuildAControlOfNoKnownKind(), testing::ExitedWithCode(-1), "qingzhuan: 游戏窗口没能完整打开");
+}
+
+// What a skin put on before the window is made sees: the window is dressed
+// as it is made (a CBT hook, as the kit's) and fits its frame at the first
+// WM_NCCALCSIZE. The layout's DPI must be on the window by then: when the
+// window keeps its size after, nothing fits the frame again.
+struct FirstFrameFit {
+  static inline WNDPROC original = nullptr;
+  static inline bool seen = false;
+  static inline HANDLE layout_dpi = nullptr;
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCALCSIZE && !seen) {
+      seen = true;
+      layout_dpi = GetPropW(window, L"QingzhuanLayoutDpi");
+    }
+    return CallWindowProcW(original, window, message, wparam, lparam);
+  }
+  static LRESULT CALLBACK OnCreation(int code, WPARAM wparam, LPARAM lparam) {
+    const auto window = reinterpret_cast<HWND>(wparam);
+    if (code == HCBT_CREATEWND && original == nullptr && rt::IsDescribedWindow(window))
+      original = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+};
+
+TEST(BuildWindow, KnowsItsLayoutDpiBeforeItsFrameIsFirstFitted) {
+  HHOOK hook = SetWindowsHookExW(WH_CBT, &FirstFrameFit::OnCreation, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  HWND window = rt::BuildWindow(MainWindowLike());
+  UnhookWindowsHookEx(hook);
+  const int kept = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(window, L"QingzhuanLayoutDpi")));
+  DestroyWindow(window);
+  ASSERT_NE(FirstFrameFit::original, nullptr) << "the window was not seen as it was made";
+  ASSERT_TRUE(FirstFrameFit::seen);
+  EXPECT_NE(FirstFrameFit::layout_dpi, nullptr) << "the frame was first fitted before the layout's DPI was known";
+  EXPECT_EQ(static_cast<int>(reinterpret_cast<INT_PTR>(FirstFrameFit::layout_dpi)), kept);
+  EXPECT_GE(kept, 96);
 }
 
 }  // namespace

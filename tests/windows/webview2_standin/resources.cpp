@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "record.h"
@@ -128,13 +129,25 @@ ICoreWebView2WebResourceResponseVtbl* ResponseTable() {
   return &table;
 }
 
-long long BodyLength(IStream* content) {
-  if (content == nullptr) return 0;
-  long long total = 0;
+// The body's length, and a 64-bit FNV-1a digest of its bytes (as 16 hex
+// digits) that tells a file's own bytes from others of the same length.
+struct BodyFacts {
+  long long length = 0;
+  std::wstring digest;
+};
+
+BodyFacts FactsOf(IStream* content) {
+  unsigned long long hash = 0xcbf29ce484222325ull;
+  BodyFacts facts;
   char buffer[65536];
   ULONG read = 0;
-  while (SUCCEEDED(content->lpVtbl->Read(content, buffer, sizeof buffer, &read)) && read > 0) total += read;
-  return total;
+  while (content != nullptr && SUCCEEDED(content->lpVtbl->Read(content, buffer, sizeof buffer, &read)) && read > 0) {
+    facts.length += read;
+    for (ULONG i = 0; i < read; ++i) hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 0x100000001b3ull;
+  }
+  static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+  for (int shift = 60; shift >= 0; shift -= 4) facts.digest.push_back(kDigits[(hash >> shift) & 0xf]);
+  return facts;
 }
 
 // --- the request and its event arguments ------------------------------------------
@@ -322,8 +335,9 @@ void RaiseResourceRequest(void* view, const std::string& line) {
                             reinterpret_cast<ICoreWebView2WebResourceRequestedEventArgs*>(&args->face));
   record.Flag("answered", args->response != nullptr);
   if (const Response* response = args->response) {
+    const BodyFacts body = FactsOf(response->content);
     record.Field("status", static_cast<long long>(response->status)).Field("reason", response->reason)
-        .Field("headers", response->headers).Field("body_length", BodyLength(response->content));
+        .Field("headers", response->headers).Field("body_length", body.length).Field("body_fnv1a", body.digest);
   }
   record.Write();
   args->face.lpVtbl->Release(&args->face);
