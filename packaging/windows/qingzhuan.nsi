@@ -5,7 +5,9 @@
 ;   ICON       the program's icon (.ico)
 ;   FILES_IN   an include that puts the staged files into $INSTDIR
 ;   FILES_OUT  an include that deletes exactly those files again, each
-;              through RemoveOurFile, then their folders while empty
+;              through RemoveOurFile, then their folders while empty (the
+;              installer walks the same list, RemoveOurFile standing for
+;              another step, to put the new files in place)
 ; No administrator rights: everything goes to the player's own folders and
 ; the player's part of the registry.
 

@@ -32,7 +32,7 @@ DOWNLOAD_PAGE = "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
 def files_state(folder):
     """What a write would change under `folder`, but the folders' own dates:
     a file moved away and back again changes those and nothing else."""
-    return {path: state[0] if stat.S_ISDIR(state[0]) else state
+    return {os.path.relpath(path, folder): state[0] if stat.S_ISDIR(state[0]) else state
             for path, state in r.tree_state(folder).items()}
 
 
