@@ -29,11 +29,15 @@ WEBVIEW2_CLIENT = r"Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9
 DOWNLOAD_PAGE = "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
 
 
+def tree_state(folder):
+    """What a write would change under `folder`, by path under it."""
+    return {os.path.relpath(path, folder): state for path, state in r.tree_state(folder).items()}
+
+
 def files_state(folder):
-    """What a write would change under `folder`, but the folders' own dates:
-    a file moved away and back again changes those and nothing else."""
-    return {os.path.relpath(path, folder): state[0] if stat.S_ISDIR(state[0]) else state
-            for path, state in r.tree_state(folder).items()}
+    """tree_state but the folders' own dates: a file moved away and back
+    again changes those and nothing else."""
+    return {path: state[0] if stat.S_ISDIR(state[0]) else state for path, state in tree_state(folder).items()}
 
 
 class InstallerCase(unittest.TestCase):
@@ -388,14 +392,14 @@ class HeldBeforeItsWindowTest(InstallerCase):
         for name in (r.EXE_NAME, r.KIT_NAME):
             with self.subTest(held=name):
                 self.hold(f"{folder}\\{name}")
-                before, entry = r.tree_state(place), self.machine.our_entries()
+                before, entry = tree_state(place), self.machine.our_entries()
                 self.assertEqual(self.machine.install(self.new["installer"], chosen), 2,
                                  "a silent install over the held program did not stop")
-                self.assertEqual(r.tree_state(place), before, "the install changed files")
+                self.assertEqual(tree_state(place), before, "the install changed files")
                 quiet = entry[r.OUR_KEY]["QuietUninstallString"]
                 self.assertEqual(self.machine.run_windows_command(quiet), 0)
                 self.assertTrue(self.machine.wait_until_ended("~nsu", r.UNINSTALLER), "the uninstaller did not end")
-                self.assertEqual(r.tree_state(place), before, "the removal changed files")
+                self.assertEqual(tree_state(place), before, "the removal changed files")
                 self.assertEqual(self.machine.our_entries(), entry)
                 self.let_go()
 
