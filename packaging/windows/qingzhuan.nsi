@@ -375,7 +375,7 @@ Function PutNewVersionInPlace
   !insertmacro ForEachNewFile PlaceNewFile
   ${If} $Blocked != ""
     !insertmacro ForEachNewFile TakeBackNewFile
-    DetailPrint "没能放好 $Blocked，没有安装；已安装的版本保持不变。"
+    DetailPrint "没能把新版本的文件放到 $Blocked，没有安装；已安装的版本保持不变。"
     SetErrorLevel 2
     Abort
   ${EndIf}
