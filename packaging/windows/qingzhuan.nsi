@@ -5,7 +5,9 @@
 ;   ICON       the program's icon (.ico)
 ;   FILES_IN   an include that puts the staged files into $INSTDIR
 ;   FILES_OUT  an include that deletes exactly those files again, each
-;              through RemoveOurFile, then their folders while empty
+;              through RemoveOurFile, then their folders while empty (the
+;              installer walks the same list, RemoveOurFile standing for
+;              another step, to put the new files in place)
 ; and, optionally, PUBLISHER_FILE, an include that defines PUBLISHER.
 ; No administrator rights: everything goes to the player's own folders and
 ; the player's part of the registry.
@@ -131,10 +133,11 @@ Function OwnFolder
   Pop $0
 FunctionEnd
 
-; Waits, with the player, until the program installed here no longer runs:
-; no window of its (shown or not yet), its program or kit not held open.
-; Files in use cannot be replaced or removed, and a half-replaced install
-; would be neither version. A copy running from elsewhere does not count.
+; Waits, with the player, until the program installed here (and, for an
+; upgrade, in the folder of the version it replaces) no longer runs: no
+; window of its (shown or not yet), its program or kit not held open. Files
+; in use cannot be replaced or removed. A copy running from elsewhere (the
+; portable zip's) does not count.
 ; Cancel (and a silent run) stops. Both set $0 to 1 when the program runs.
 !macro OurWindowOpen
   FindWindow $1 "${WINDOW_CLASS}"
@@ -167,6 +170,16 @@ FunctionEnd
     ${EndIf}
   ${EndIf}
 !macroend
+; Sets $0 to 1 when the program installed in FOLDER runs. The checks
+; above look at $INSTDIR: it points at FOLDER meanwhile.
+!macro GameRunsIn FOLDER
+  StrCpy $6 $INSTDIR
+  StrCpy $INSTDIR ${FOLDER}
+  !insertmacro OurWindowOpen
+  !insertmacro HeldOpen "$INSTDIR\${EXE}"
+  !insertmacro HeldOpen "$INSTDIR\${KIT}"
+  StrCpy $INSTDIR $6
+!macroend
 !macro GameClosedFunction UN WHAT
   Function ${UN}WaitUntilGameClosed
     Push $0
@@ -174,16 +187,27 @@ FunctionEnd
     Push $2
     Push $3
     Push $4
+    Push $5
+    Push $6
     ${Do}
       StrCpy $0 0
-      !insertmacro OurWindowOpen
-      !insertmacro HeldOpen "$INSTDIR\${EXE}"
-      !insertmacro HeldOpen "$INSTDIR\${KIT}"
+      !insertmacro GameRunsIn $INSTDIR
+      !if "${UN}" == ""
+        ; The upgrade removes a version registered in another folder too.
+        ReadRegStr $5 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+        ${If} $0 == 0
+        ${AndIf} $5 != ""
+        ${AndIf} $5 != $INSTDIR
+          !insertmacro GameRunsIn $5
+        ${EndIf}
+      !endif
       ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
       ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT}正在运行。$\r$\n$\r$\n请先关闭游戏窗口，然后点“重试”继续${WHAT}；点“取消”则不${WHAT}。$\r$\n$\r$\n如果看不到游戏窗口：按 Ctrl+Shift+Esc 打开任务管理器，在“进程”或“详细信息”里选中 ${EXE}，点“结束任务”，再点“重试”。" /SD IDCANCEL IDRETRY`
         ${ExitDo}
       ${EndIf}
     ${Loop}
+    Pop $6
+    Pop $5
     Pop $4
     Pop $3
     Pop $2
@@ -199,47 +223,6 @@ FunctionEnd
 !macroend
 !insertmacro GameClosedFunction "" "安装"
 !insertmacro GameClosedFunction "un." "卸载"
-
-; An installed version is removed by its own uninstaller first: it knows
-; its files, and a newer version's files may carry other names (the Flash
-; player's do). Files of the player's in its folder stay. A version
-; installed in another folder goes too: one install, one entry.
-Function RemoveInstalledVersion
-  Push $0
-  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
-  ${If} $0 != ""
-  ${AndIf} $0 != $INSTDIR
-    Push $0
-    Call RemoveVersionIn
-    ; Running in place, the uninstaller could not delete itself.
-    Delete "$0\${UNINSTALLER}"
-    RMDir "$0"
-  ${EndIf}
-  Push $INSTDIR
-  Call RemoveVersionIn
-  Pop $0
-FunctionEnd
-
-; Runs the uninstaller of the version in the folder on the stack, if one is there.
-Function RemoveVersionIn
-  Exch $0
-  Push $1
-  ${If} ${FileExists} "$0\${UNINSTALLER}"
-    DetailPrint "删除已安装的旧版本：$0"
-    ClearErrors
-    StrCpy $1 ""
-    ; _?= runs it in place and waits for it.
-    ExecWait '"$0\${UNINSTALLER}" /S _?=$0' $1
-    ${If} ${Errors}
-    ${OrIf} $1 != 0
-      MessageBox MB_OK|MB_ICONSTOP "没能删除已安装的旧版本（可能有文件正在使用）：$\r$\n$0$\r$\n请关闭${PRODUCT}后重新运行安装程序。" /SD IDOK
-      SetErrorLevel 2
-      Abort
-    ${EndIf}
-  ${EndIf}
-  Pop $1
-  Pop $0
-FunctionEnd
 
 ; Pushes the installed WebView2 runtime's version, or "" when there is none:
 ; Microsoft's own check, the Evergreen runtime's "pv" value for the machine
@@ -266,21 +249,255 @@ Function WebViewRuntimeVersion
   Exch $0
 FunctionEnd
 
-Section
-  Call WaitUntilGameClosed
-  Call RemoveInstalledVersion
-  SetOutPath "$INSTDIR"
-  ; Windows refuses to overwrite a hidden file.
-  ${If} ${FileExists} "$INSTDIR\${KIT}"
-    SetFileAttributes "$INSTDIR\${KIT}" NORMAL
+; An upgrade never leaves the player without a working game: the new
+; version is written whole into a work folder of ours inside the install
+; folder, then takes the place of the files it replaces; only then does
+; anything of the version before go. Until that point any failure puts back
+; what was there, with its uninstaller, shortcut and entry.
+!define WORK_NAME "~qingzhuan-setup"
+; The install folder; $INSTDIR points elsewhere while the new files are written.
+Var Target
+; $Target\${WORK_NAME}, "" until the work begins.
+Var Work
+; Where the new version is written, and where the files it replaces wait
+; until it is in place.
+Var Staged
+Var Replaced
+; The first of our files that could not be put in place, "" while none.
+Var Blocked
+
+Function .onInstFailed
+  ${If} $Work != ""
+    StrCpy $INSTDIR $Target
+    SetOutPath "$TEMP"
+    RMDir /r "$Work"
+    ; Only when empty: a folder made for a failed first install.
+    RMDir "$INSTDIR"
   ${EndIf}
+FunctionEnd
+
+; Makes the work folder; stops, telling the player, where the install
+; folder cannot be written.
+Function StartWork
+  StrCpy $Target $INSTDIR
+  StrCpy $Work "$INSTDIR\${WORK_NAME}"
+  StrCpy $Staged "$Work\new"
+  StrCpy $Replaced "$Work\old"
+  ; Left by an installer that was stopped: only ever ours.
+  RMDir /r "$Work"
+  ClearErrors
+  CreateDirectory "$Staged"
+  ${If} ${Errors}
+  ${OrIfNot} ${FileExists} "$Staged\*.*"
+    MessageBox MB_OK|MB_ICONSTOP "没能写入这个文件夹，${PRODUCT}没有安装：$\r$\n$INSTDIR$\r$\n$\r$\n请换一个你有权写入的文件夹再安装。已安装的版本保持不变。" /SD IDOK
+    DetailPrint "没能写入 $INSTDIR，没有安装。"
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; A file that cannot be written (disk full) asks Retry or Cancel there;
+; Cancel leaves everything installed before as it was.
+Function WriteNewVersion
+  StrCpy $INSTDIR $Staged
+  SetOutPath "$INSTDIR"
   !include "${FILES_IN}"
   ; Hidden, as the program itself would leave it; being there, the program
   ; never writes in its own folder.
   SetFileAttributes "$INSTDIR\${KIT}" HIDDEN
-  SetOutPath "$INSTDIR"
-
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  StrCpy $INSTDIR $Target
+  SetOutPath "$INSTDIR"
+FunctionEnd
+
+; Each of the new version's files, the uninstaller last, by its path under
+; the install folder ("\ruffle\ruffle.js").
+!macro RemoveOurFile FILE
+  StrLen $R1 $INSTDIR
+  StrCpy $R0 "${FILE}" "" $R1
+  Push $R0
+  Call ${EachNewFile}
+!macroend
+!macro ForEachNewFile FUNCTION
+  !define EachNewFile ${FUNCTION}
+  Push $R0
+  Push $R1
+  !include "${FILES_OUT}"
+  !insertmacro RemoveOurFile "$INSTDIR\${UNINSTALLER}"
+  Pop $R1
+  Pop $R0
+  !undef EachNewFile
+!macroend
+
+; Moves the file of the version before out of the way, into $Replaced, and
+; the new one in. A folder where the file goes, or a file that another
+; program holds open, asks Retry or Cancel; Cancel sets $Blocked.
+Function PlaceNewFile
+  Exch $R0
+  Push $R1
+  ${If} $Blocked == ""
+    ${Do}
+      ${If} ${FileExists} "$Target$R0\*.*"
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "新版本的一个文件要放在这里，但这里有一个同名的文件夹：$\r$\n$Target$R0$\r$\n$\r$\n请移走这个文件夹后点“重试”；点“取消”则不安装，已安装的版本保持不变。" /SD IDCANCEL IDRETRY next
+        StrCpy $Blocked "$Target$R0"
+        ${ExitDo}
+      ${EndIf}
+      ${GetParent} "$Target$R0" $R1
+      CreateDirectory "$R1"
+      ${GetParent} "$Replaced$R0" $R1
+      CreateDirectory "$R1"
+      ; (Testing the error flag clears it.)
+      ClearErrors
+      ${If} ${FileExists} "$Target$R0"
+        Rename "$Target$R0" "$Replaced$R0"
+      ${EndIf}
+      ${IfNot} ${Errors}
+        Rename "$Staged$R0" "$Target$R0"
+        ${IfNot} ${Errors}
+          ${ExitDo}
+        ${EndIf}
+      ${EndIf}
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "没能替换这个文件，它可能正被别的程序使用：$\r$\n$Target$R0$\r$\n$\r$\n请关闭那个程序后点“重试”；点“取消”则不安装，已安装的版本保持不变。" /SD IDCANCEL IDRETRY next
+      StrCpy $Blocked "$Target$R0"
+      ${ExitDo}
+      next:
+    ${Loop}
+  ${EndIf}
+  Pop $R1
+  Pop $R0
+FunctionEnd
+
+; Undoes PlaceNewFile: the file of the version before goes back, a new file
+; where there was none goes.
+Function TakeBackNewFile
+  Exch $R0
+  ${If} ${FileExists} "$Replaced$R0"
+    Delete "$Target$R0"
+    Rename "$Replaced$R0" "$Target$R0"
+  ${ElseIfNot} ${FileExists} "$Staged$R0"
+    Delete "$Target$R0"
+  ${EndIf}
+  Pop $R0
+FunctionEnd
+
+Function PutNewVersionInPlace
+  StrCpy $Blocked ""
+  !insertmacro ForEachNewFile PlaceNewFile
+  ${If} $Blocked != ""
+    !insertmacro ForEachNewFile TakeBackNewFile
+    DetailPrint "没能把新版本的文件放到 $Blocked，没有安装；已安装的版本保持不变。"
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; The version that was in this folder: its own uninstaller knows its files
+; (a newer version's may carry other names: the Flash player's do). It runs
+; on empty stand-ins of every file here; a stand-in it deletes is a file of
+; its own, which goes unless the new version has it. Files of the player's
+; stay.
+Function RemoveReplacedVersion
+  ${If} ${FileExists} "$Replaced\${UNINSTALLER}"
+    Push $0
+    ${Locate} "$INSTDIR" "/L=F /M=*.* /S=" MakeStandIn
+    CopyFiles /SILENT "$Replaced\${UNINSTALLER}" "$Work\probe\${UNINSTALLER}"
+    ClearErrors
+    ; _?= runs it in place and waits for it.
+    ExecWait '"$Work\probe\${UNINSTALLER}" /S _?=$Work\probe' $0
+    ${IfNot} ${Errors}
+      !insertmacro ForEachNewFile MakeStandInOf
+      ${Locate} "$INSTDIR" "/L=F /M=*.* /S=" RemoveIfTheReplacedVersions
+    ${EndIf}
+    Pop $0
+  ${EndIf}
+FunctionEnd
+
+; Whether $R9, a file Locate found, is in the work folder; $R0 its path
+; under the install folder otherwise.
+!macro OutsideWork
+  StrLen $R1 "$Work\"
+  StrCpy $R0 $R9 $R1
+  ${If} $R0 == "$Work\"
+    StrCpy $R0 ""
+  ${Else}
+    StrLen $R1 $INSTDIR
+    StrCpy $R0 $R9 "" $R1
+  ${EndIf}
+!macroend
+Function MakeStandIn
+  Push $R0
+  Push $R1
+  !insertmacro OutsideWork
+  ${If} $R0 != ""
+    Push $R0
+    Call MakeStandInOf
+  ${EndIf}
+  Pop $R1
+  Pop $R0
+  Push ""
+FunctionEnd
+Function MakeStandInOf
+  Exch $R0
+  Push $R1
+  ${GetParent} "$Work\probe$R0" $R1
+  CreateDirectory "$R1"
+  FileOpen $R1 "$Work\probe$R0" w
+  FileClose $R1
+  Pop $R1
+  Pop $R0
+FunctionEnd
+Function RemoveIfTheReplacedVersions
+  Push $R0
+  Push $R1
+  !insertmacro OutsideWork
+  ${If} $R0 != ""
+  ${AndIfNot} ${FileExists} "$Work\probe$R0"
+    Delete "$R9"
+  ${EndIf}
+  Pop $R1
+  Pop $R0
+  Push ""
+FunctionEnd
+
+; A version registered in another folder goes too (one install, one entry),
+; by its own uninstaller, now that the new version is complete. What it
+; cannot remove stays; the new version is installed all the same.
+Function RemoveVersionElsewhere
+  Push $0
+  Push $1
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} $0 != $INSTDIR
+  ${AndIf} ${FileExists} "$0\${UNINSTALLER}"
+    DetailPrint "删除已安装的旧版本：$0"
+    ClearErrors
+    StrCpy $1 ""
+    ExecWait '"$0\${UNINSTALLER}" /S _?=$0' $1
+    ${If} ${Errors}
+    ${OrIf} $1 != 0
+      MessageBox MB_OK|MB_ICONEXCLAMATION "新版本已经安装好，但没能删除旧版本的全部文件（可能有文件正在使用）：$\r$\n$0$\r$\n$\r$\n可以以后手动删除这个文件夹。" /SD IDOK
+    ${Else}
+      ; Running in place, the uninstaller could not delete itself.
+      Delete "$0\${UNINSTALLER}"
+      RMDir "$0"
+    ${EndIf}
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
+
+Section
+  Call WaitUntilGameClosed
+  Call StartWork
+  Call WriteNewVersion
+  Call PutNewVersionInPlace
+  ; The new version is complete: now what was there before goes. Either
+  ; uninstaller removes the shortcut and the entry: they are written after.
+  Call RemoveReplacedVersion
+  Call RemoveVersionElsewhere
+  RMDir /r "$Work"
+  StrCpy $Work ""
+
   CreateShortcut "${SHORTCUT}" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0 SW_SHOWNORMAL "" "${PRODUCT}"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -304,6 +521,9 @@ FunctionEnd
 
 ; The first of our files that could not be removed, "" while none.
 Var KeptFile
+!ifmacrodef RemoveOurFile
+  !macroundef RemoveOurFile
+!endif
 !macro RemoveOurFile FILE
   Delete "${FILE}"
   ${If} ${FileExists} "${FILE}"

@@ -2,14 +2,19 @@
 folder whose path has Chinese characters and spaces, always into a folder of
 its own name, the program started from its Start-menu entry, an upgrade over
 an older version, the removal through the entry in the list of installed
-programs, the player's own files left alone throughout, an install or
-removal while the program runs, and the WebView2 runtime check. Wine has no WebView2 runtime: the program is started with the
+programs, the player's own files left alone throughout, an upgrade that
+cannot finish leaving the version before working, an install or removal
+while the program runs (in the folder it installs to, or in the one of the
+version it replaces; a copy running from elsewhere does not count), and the
+WebView2 runtime check. Wine has no WebView2 runtime: the program is started with the
 test's stand-in for the web view's loader where the build has one, and page
 rendering is not tested here."""
 import os
 import shutil
+import stat
 import time
 import unittest
+import zipfile
 
 import release as r
 import shell_link
@@ -22,6 +27,17 @@ CAPTION = "青砖夜航修改器 {} 安装"
 FAKE_RUNTIME_VERSION = "120.0.2210.91"
 WEBVIEW2_CLIENT = r"Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 DOWNLOAD_PAGE = "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
+
+
+def tree_state(folder):
+    """What a write would change under `folder`, by path under it."""
+    return {os.path.relpath(path, folder): state for path, state in r.tree_state(folder).items()}
+
+
+def files_state(folder):
+    """tree_state but the folders' own dates: a file moved away and back
+    again changes those and nothing else."""
+    return {path: state[0] if stat.S_ISDIR(state[0]) else state for path, state in tree_state(folder).items()}
 
 
 class InstallerCase(unittest.TestCase):
@@ -79,6 +95,40 @@ class InstallerCase(unittest.TestCase):
                 return windows[0]
         return None
 
+    def start_from_shortcut(self):
+        """Starts what the Start-menu entry points at as the shell would:
+        its target, in its working folder (Wine's own `start` does not
+        follow shortcuts), made ready to run beforehand. Returns the
+        shortcut and the program's window (None if it never showed)."""
+        link = shell_link.read(self.machine.unix(self.machine.start_menu(r.SHORTCUT)))
+        process = self.machine.session.start("wine", link.target, cwd=self.machine.unix(link.working_dir))
+        self.addCleanup(process.wait)
+        self.addCleanup(self.machine.session.stop)
+        return link, self.main_window()
+
+    def hold(self, path):
+        """Starts a program that holds the file at the Windows `path` open,
+        shared with nobody, as an editor or a virus scanner may (or a
+        program whose window is not up yet), and waits until it does."""
+        holder_dir = os.path.join(self.machine.root, "holder")
+        holder = os.path.join(holder_dir, "holder.exe")
+        if not os.path.exists(holder):
+            os.makedirs(holder_dir)
+            r.make_nsis_program("file_holder.nsi", holder)
+            r.win_env.give_to_player(holder_dir)
+        held = os.path.join(holder_dir, "held")
+        if os.path.exists(held):
+            os.remove(held)
+        process = self.machine.session.start("wine", holder, path)
+        self.addCleanup(process.wait)
+        self.addCleanup(self.machine.session.stop)
+        self.assertTrue(r.win_env.linux.wait_until(lambda: os.path.exists(held), 60, 0.2),
+                        "the holder never held the file")
+
+    def let_go(self):
+        self.machine.session.wine("wine", "taskkill", "/f", "/im", "holder.exe", check=False)
+        self.assertTrue(self.machine.wait_until_ended("holder.exe"), "the holder did not end")
+
     def assert_installed(self, release, folder):
         """`folder` holds exactly the release's files and the uninstaller, the
         kit hidden; the Start-menu entry is there."""
@@ -117,13 +167,22 @@ class InstallerCase(unittest.TestCase):
         self.assertLessEqual(abs(size - on_disk), 16, f"EstimatedSize {size} KB, installed {on_disk} KB")
 
 
-class SilentInstallTest(InstallerCase):
-    def test_under_a_folder_with_chinese_characters_and_spaces(self):
-        folder = self.ours(self.chinese_folder())
-        self.install(self.new, self.chinese_folder())
+@h.cases([
+    # the folder given with /D= (None: none given), where the program goes;
+    # both under the player's profile
+    ("under_a_folder_with_chinese_characters_and_spaces", (FOLDER, f"{FOLDER}\\{OUR_FOLDER}")),
+    ("without_a_folder_into_the_players_programs_folder", (None, f"AppData\\Local\\Programs\\{OUR_FOLDER}")),
+])
+class FolderChoiceTest(InstallerCase):
+    def check(self, case):
+        chosen, installed = case
+        folder = self.machine.profile(*installed.split("\\"))
+        self.install(self.new, chosen and self.machine.profile(*chosen.split("\\")))
         self.assert_installed(self.new, folder)
         self.assert_entry(self.new, folder)
 
+
+class SilentInstallTest(InstallerCase):
     def test_always_into_a_folder_of_its_own_name(self):
         """Row after row in one machine: an install into another folder
         removes the one before (one install, one entry)."""
@@ -144,12 +203,6 @@ class SilentInstallTest(InstallerCase):
                                      "the install before was left behind")
                 before = installed
 
-    def test_without_a_folder_into_the_players_programs_folder(self):
-        self.install(self.new)
-        folder = self.machine.local_app_data("Programs", "qingzhuan")
-        self.assert_installed(self.new, folder)
-        self.assert_entry(self.new, folder)
-
 
 class ShortcutTest(InstallerCase):
     def test_starts_the_installed_program_which_writes_nothing_in_its_folder(self):
@@ -158,19 +211,11 @@ class ShortcutTest(InstallerCase):
         place = self.machine.unix(folder)
         self.ready_to_run(folder)
         before = r.tree_state(place)
-
-        # Started as the shell starts a Start-menu entry: its target, in its
-        # working folder, with its arguments (Wine's own `start` does not
-        # follow shortcuts).
-        link = shell_link.read(self.machine.unix(self.machine.start_menu(r.SHORTCUT)))
+        link, window = self.start_from_shortcut()
         program = f"{folder}\\{r.EXE_NAME}"
         self.assertEqual((link.target, link.working_dir, link.arguments, link.icon_location, link.icon_index),
                          (program, folder, "", program, 0))
         self.assertEqual(link.name, r.PRODUCT)
-        process = self.machine.session.start("wine", link.target, cwd=self.machine.unix(link.working_dir))
-        self.addCleanup(process.wait)
-        self.addCleanup(self.machine.session.stop)
-        window = self.main_window()
         self.assertIsNotNone(window, "the program's window never appeared")
         self.assertEqual(window["title"], r.PRODUCT)
         started = [pid for pid in self.machine.session.processes(r.EXE_NAME)
@@ -225,6 +270,138 @@ class UpgradeTest(InstallerCase):
         self.install(self.new)  # no folder given: the installed version's
         self.assert_installed(self.new, folder)
         self.assert_entry(self.new, folder)
+
+
+@h.cases([
+    # what stands in the upgrade's way
+    ("into_a_folder_the_player_cannot_write", "unwritable_folder"),
+    ("a_folder_where_a_file_of_the_new_version_goes", "folder_in_a_files_place"),
+    ("a_file_held_open_then_cancel_at_retry_or_cancel", "held_file"),
+])
+class FailedUpgradeTest(InstallerCase):
+    """An upgrade that cannot finish ends with an error and leaves the
+    version before as it was and working: its files, its uninstaller, its
+    entry in the list of installed programs, its program started from its
+    shortcut. A silent install answers Cancel where a player would see
+    Retry and Cancel."""
+
+    def check(self, obstacle):
+        self.install(self.old)  # into the player's programs folder
+        folder = self.machine.local_app_data("Programs", OUR_FOLDER)
+        place = self.machine.unix(folder)
+        chosen = getattr(self, obstacle)(folder)
+        before, entry = files_state(place), self.machine.our_entries()
+
+        code = self.machine.install(self.new["installer"], chosen)
+        self.assertNotEqual(code, 0, "the upgrade that could not finish ended as if it had")
+        self.assertEqual(files_state(place), before, "the version before was changed")
+        self.assertTrue(r.dos_attributes(os.path.join(place, r.KIT_NAME)) & r.DOS_HIDDEN, "the kit is not hidden")
+        self.assertEqual(self.machine.our_entries(), entry, "the entry of the version before changed")
+        self.assertTrue(os.path.isfile(os.path.join(place, r.UNINSTALLER)), "the uninstaller went")
+        if chosen is not None:
+            self.assertEqual(os.listdir(self.machine.unix(chosen)), [], "the folder chosen was written in")
+
+        self.ready_to_run(folder)
+        link, window = self.start_from_shortcut()
+        self.assertEqual(link.target, f"{folder}\\{r.EXE_NAME}")
+        self.assertIsNotNone(window, "the version before no longer starts from its shortcut")
+
+    def unwritable_folder(self, folder):
+        """A folder the player may read but not write, chosen with /D=."""
+        chosen = self.machine.profile("只读 文件夹")
+        os.makedirs(self.machine.unix(chosen))
+        os.chmod(self.machine.unix(chosen), 0o555)
+        return chosen
+
+    def folder_in_a_files_place(self, folder):
+        """A folder (with a file of the player's in it) named as one of the
+        Flash player's parts, put there after the version before was
+        installed; the upgrade goes to the same folder."""
+        parts = sorted(name for name in os.listdir(os.path.join(self.new["stage"], "ruffle"))
+                       if name.startswith("core.ruffle."))
+        path = os.path.join(self.machine.unix(folder), "ruffle", parts[0])
+        os.remove(path)
+        os.makedirs(path)
+        with open(os.path.join(path, "mine.txt"), "w") as f:
+            f.write("the player's own\n")
+        r.win_env.give_to_player(path)
+        return None
+
+    def held_file(self, folder):
+        """A file of the version before that the new one replaces, held
+        open by another program; the upgrade goes to the same folder."""
+        self.hold(f"{folder}\\licences\\qingzhuan.txt")
+        return None
+
+
+class RunningElsewhereTest(InstallerCase):
+    """Which running copy stops an install: the one installed where the
+    install writes or removes, not one running from anywhere else."""
+
+    def test_the_version_an_upgrade_into_another_folder_replaces(self):
+        chosen = self.machine.profile("Games")
+        folder = self.ours(chosen)
+        self.install(self.old, chosen)
+        self.assertIsNotNone(self.start_installed(folder), "the program's window never appeared")
+        place = self.machine.unix(folder)
+        before, entry = r.tree_state(place), self.machine.our_entries()
+        elsewhere = self.machine.profile("Elsewhere")
+
+        code = self.machine.install(self.new["installer"], elsewhere)
+        self.assertEqual(code, 2, "a silent upgrade over the running program did not stop")
+        self.assertEqual(r.tree_state(place), before, "the upgrade changed files while the program ran")
+        self.assertEqual(self.machine.our_entries(), entry)
+        self.assertFalse(os.path.exists(self.machine.unix(self.ours(elsewhere))), "the upgrade installed all the same")
+
+        # The player is asked to close the game before anything else.
+        installer = self.machine.copy_in(self.new["installer"])
+        self.machine.session.start("wine", installer, f"/D={elsewhere}")
+        boxes = self.machine.read("--exe", os.path.basename(installer), "--class", "#32770", wait_ms=90000)
+        self.assertTrue(boxes, "the installer showed nothing")
+        self.assertIn("青砖夜航修改器正在运行。", "\n".join((boxes[0].get("dialog") or {}).get("texts", [])), boxes[0])
+
+    def test_not_a_copy_from_the_portable_zip(self):
+        chosen = self.machine.profile("Games")
+        folder = self.ours(chosen)
+        self.install(self.new, chosen)
+        portable = self.machine.profile("便携版")
+        with zipfile.ZipFile(self.new["zip"]) as archive:
+            top = archive.namelist()[0].split("/")[0]
+            archive.extractall(self.machine.unix(portable))
+        r.win_env.give_to_player(self.machine.unix(portable))
+        portable = f"{portable}\\{top}"
+        self.assertIsNotNone(self.start_installed(portable), "the portable copy's window never appeared")
+
+        self.install(self.new)
+        self.assert_installed(self.new, folder)
+        self.uninstall()
+        self.assertEqual(self.machine.our_entries(), {}, "the removal stopped for the portable copy")
+        self.assertFalse(os.path.exists(self.machine.unix(folder)))
+
+
+class HeldBeforeItsWindowTest(InstallerCase):
+    """A program of ours that holds its program or kit open before its
+    window is up counts as running: an install or removal changes
+    nothing."""
+
+    def test_program_or_kit_held_open(self):
+        chosen = self.machine.profile("Games")
+        folder = self.ours(chosen)
+        self.install(self.new, chosen)
+        place = self.machine.unix(folder)
+        for name in (r.EXE_NAME, r.KIT_NAME):
+            with self.subTest(held=name):
+                self.hold(f"{folder}\\{name}")
+                before, entry = tree_state(place), self.machine.our_entries()
+                self.assertEqual(self.machine.install(self.new["installer"], chosen), 2,
+                                 "a silent install over the held program did not stop")
+                self.assertEqual(tree_state(place), before, "the install changed files")
+                quiet = entry[r.OUR_KEY]["QuietUninstallString"]
+                self.assertEqual(self.machine.run_windows_command(quiet), 0)
+                self.assertTrue(self.machine.wait_until_ended("~nsu", r.UNINSTALLER), "the uninstaller did not end")
+                self.assertEqual(tree_state(place), before, "the removal changed files")
+                self.assertEqual(self.machine.our_entries(), entry)
+                self.let_go()
 
 
 class PlayersFilesTest(InstallerCase):
@@ -326,24 +503,14 @@ class HeldFileTest(InstallerCase):
         folder = self.ours(chosen)
         self.install(self.new, chosen)
         place = self.machine.unix(folder)
-        holder_dir = os.path.join(self.machine.root, "holder")
-        os.makedirs(holder_dir)
-        holder = os.path.join(holder_dir, "holder.exe")
-        r.make_nsis_program("file_holder.nsi", holder)
-        r.win_env.give_to_player(holder_dir)
-        process = self.machine.session.start("wine", holder, f"{folder}\\licences\\qingzhuan.txt")
-        self.addCleanup(process.wait)
-        self.addCleanup(self.machine.session.stop)
-        self.assertTrue(r.win_env.linux.wait_until(lambda: os.path.exists(os.path.join(holder_dir, "held")), 60, 0.2),
-                        "the holder never held the file")
+        self.hold(f"{folder}\\licences\\qingzhuan.txt")
         entry = self.machine.our_entries()
 
         self.uninstall()
         self.assertEqual(r.tree(place), {"licences/qingzhuan.txt", r.UNINSTALLER})
         self.assertEqual(self.machine.our_entries(), entry, "the entry went while a file of ours remained")
 
-        self.machine.session.wine("wine", "taskkill", "/f", "/im", "holder.exe", check=False)
-        self.assertTrue(self.machine.wait_until_ended("holder.exe"), "the holder did not end")
+        self.let_go()
         self.uninstall()
         self.assertFalse(os.path.exists(place), r.tree(place) if os.path.isdir(place) else "")
         self.assertEqual(self.machine.our_entries(), {})
