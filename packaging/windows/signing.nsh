@@ -1,6 +1,6 @@
 ; With the maker's certificate (packaging/windows/release defines SIGN), the
 ; uninstaller is signed before it is packed: the one the installer writes is
-; signed too.
+; signed too. A signing that fails stops the build (the "= 0").
 !ifdef SIGN
-  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !uninstfinalize '"${SIGN}" --as uninstall.exe "%1"' = 0
 !endif

@@ -59,6 +59,7 @@ qz_signing_check_certificate() {  # ME DIR
     qz_signing_fail "$me" "the password does not open the certificate $p12 (wrong password, or not a PKCS#12 file)"
   fi
   [ -s "$certificate" ] || qz_signing_fail "$me" "$p12 holds no certificate with its key"
+  QZ_SIGN_CERTIFICATE_PEM=$certificate
   local from until
   from=$(openssl x509 -in "$certificate" -noout -startdate | cut -d= -f2)
   until=$(openssl x509 -in "$certificate" -noout -enddate | cut -d= -f2)
@@ -85,11 +86,33 @@ qz_signing_check_timestamp_server() {  # ME DIR
   export QZ_SIGN_TIMESTAMP_ASKED=$url
 }
 
-# qz_sign_pe ME FILE: signs FILE in place (after qz_signing_prepare). Without a
+# qz_signing_check_signed ME FILE: stops unless FILE carries a signature made
+# with the certificate qz_signing_prepare checked, over FILE as it is now.
+# Only the signer and the digest are checked, not the certificate's chain:
+# this guards against releasing what was staged without the certificate (or
+# with another one), and asks no server.
+qz_signing_check_signed() {
+  local me=$1 file=$2 leaf output
+  leaf=$(openssl x509 -in "$QZ_SIGN_CERTIFICATE_PEM" -outform DER | sha256sum | cut -d' ' -f1)
+  output=$(osslsigncode verify -ignore-timestamp -ignore-cdp -ignore-crl -require-leaf-hash "sha256:$leaf" \
+             -in "$file" 2>&1) || true
+  local name
+  name=$(basename "$file")
+  if ! grep -q '^Calculated message digest' <<<"$output"; then
+    qz_signing_fail "$me" "$name in the stage is not signed, but a certificate is given: stage it again with the same certificate"
+  elif grep -q '^Calculated message digest.*MISMATCH' <<<"$output"; then
+    qz_signing_fail "$me" "$name in the stage was changed after it was signed: stage it again"
+  elif ! grep -q '^Leaf hash match: ok' <<<"$output"; then
+    qz_signing_fail "$me" "$name in the stage is signed with another certificate than the one in $QZ_SIGN_PKCS12: stage it again with this one"
+  fi
+}
+
+# qz_sign_pe ME FILE [NAME]: signs FILE in place (after qz_signing_prepare);
+# NAME is what a failure calls it (FILE's own name by default). Without a
 # time-stamp server the signing time is the sources' date, so the same
 # sources give the same signed file.
 qz_sign_pe() {
-  local me=$1 file=$2 signed="$2.signed" output
+  local me=$1 file=$2 signed="$2.signed" output shown=${3:-$(basename "$2")}
   local args=(sign -pkcs12 "$QZ_SIGN_PKCS12" -readpass "$QZ_SIGN_PASSWORD_FILE" -h sha256 -n "青砖夜航修改器")
   if [ -n "${QZ_SIGN_TIMESTAMP_URL:-}" ]; then
     args+=(-ts "$QZ_SIGN_TIMESTAMP_URL")
@@ -100,7 +123,7 @@ qz_sign_pe() {
     rm -f "$signed"
     local why
     why=$(echo "$output" | grep -v -e '^$' -e '^Failed$' -e '^[0-9A-F]*:error:' | head -n1) || true
-    qz_signing_fail "$me" "signing $(basename "$file") failed: ${why:-osslsigncode failed}"
+    qz_signing_fail "$me" "signing $shown failed: ${why:-osslsigncode failed}"
   fi
   mv -f "$signed" "$file"
 }

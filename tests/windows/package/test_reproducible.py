@@ -1,10 +1,11 @@
 """The same sources give the same bytes wherever and whenever they are
-built: the sources copied to another folder and built in yet another give
-the same kit and the same core library (link time, debug sections, __FILE__
-all free of either folder); the program carries no time in its headers; and
-the releases made again later from the staged files in another folder are
-the same zip and the same signed installer (signed with the sources' date
-when no time-stamp server is named)."""
+built: the sources copied to another folder and built in yet another, under
+another umask and without the compiler cache, give the same program, its
+debug file and the same kit (link time, debug sections, __FILE__ all free of
+either folder); the program carries no time in its headers; and the
+releases made again later from the staged files in another folder are the
+same zip and the same signed installer (signed with the sources' date when
+no time-stamp server is named)."""
 import os
 import shutil
 import subprocess
@@ -17,9 +18,13 @@ import release as r
 ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 RELEASE = os.path.join(ROOT, "packaging", "windows", "release")
 TOOLCHAIN = os.path.join("cmake", "toolchains", "mingw-w64-x86_64.cmake")
-# What is built again: the kit (a whole PE file) and a library with debug
-# sections; the program is made of the same compiler and linker settings.
-TARGETS = {"qz_kit": os.path.join("kit", "windows", "SkinH_EL.dll"), "qz_core": os.path.join("core", "libqz_core.a")}
+# What is built again: the whole program (its debug file named by its own
+# checksum inside it) and the kit; everything the player runs of ours.
+TARGETS = {"qingzhuan": [os.path.join("app", "qingzhuan.exe"), os.path.join("app", "qingzhuan.exe.debug")],
+           "qz_kit": [os.path.join("kit", "windows", "SkinH_EL.dll")]}
+# A compiler cache would hand the second build the first one's objects: it
+# must compile everything itself.
+CACHE_SETTINGS = ("CMAKE_C_COMPILER_LAUNCHER", "CMAKE_CXX_COMPILER_LAUNCHER")
 
 
 def cache_value(build, name):
@@ -63,22 +68,35 @@ class ReproducibleTest(unittest.TestCase):
         self.scratch = tempfile.mkdtemp(prefix="qz-reproducible-")
         self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
 
-    def test_built_in_other_folders_the_kit_and_the_core_are_the_same(self):
+    def test_built_in_other_folders_under_another_umask_the_program_is_the_same(self):
         sources = os.path.join(self.scratch, "another source folder")
         build = os.path.join(self.scratch, "and-a-build-folder-of-another-length")
+        # Another umask than this run's: the sources' copy and all the build writes take it.
+        original = os.umask(0o002)
+        if original == 0o002:
+            os.umask(0o027)
+        self.addCleanup(os.umask, original)
         copy_sources(sources)
         settings = [f"-D{name}={cache_value(r.BUILD, name)}" for name in
-                    ("CMAKE_BUILD_TYPE", "QZ_UPDATE_SERVER_HOST", "QZ_GAME_PORTAL_HOST")]
-        settings.append(f"-DQZ_WEBVIEW2_SDK={r.webview2_sdk()}")  # restored in this tree only
-        subprocess.run(["cmake", "-S", sources, "-B", build, "-G", "Ninja",
-                        f"-DCMAKE_TOOLCHAIN_FILE={os.path.join(sources, TOOLCHAIN)}", *settings,
-                        "-DQZ_FLASH=OFF", "-DQZ_BUILD_TESTS=OFF", "-DQZ_BUILD_BENCH=OFF"],
-                       check=True, capture_output=True)
-        result = subprocess.run(["ninja", "-C", build, "-j2", *TARGETS], capture_output=True, text=True)
+                    ("CMAKE_BUILD_TYPE", "QZ_UPDATE_SERVER_HOST", "QZ_GAME_PORTAL_HOST", "QZ_FLASH")]
+        # What NuGet and npm restored in this tree, where a clone restores it:
+        # the compiler names the web view's headers by that path.
+        for restored in (("webview2", "packages"), ("ruffle", "node_modules")):
+            os.symlink(os.path.join(ROOT, "third_party", *restored), os.path.join(sources, "third_party", *restored))
+        env = {name: value for name, value in os.environ.items()
+               if name not in CACHE_SETTINGS and not name.startswith("CCACHE_")}
+        configured = subprocess.run(["cmake", "-S", sources, "-B", build, "-G", "Ninja",
+                                     f"-DCMAKE_TOOLCHAIN_FILE={os.path.join(sources, TOOLCHAIN)}", *settings,
+                                     "-DQZ_BUILD_TESTS=OFF", "-DQZ_BUILD_BENCH=OFF"],
+                                    capture_output=True, text=True, env=env)
+        self.assertEqual(configured.returncode, 0, configured.stderr[-3000:])
+        self.assertNotIn("ccache", cache_value(build, "CMAKE_CXX_COMPILER_LAUNCHER") or "")
+        result = subprocess.run(["ninja", "-C", build, "-j2", *TARGETS], capture_output=True, text=True, env=env)
         self.assertEqual(result.returncode, 0, result.stdout[-3000:])
-        for target, path in TARGETS.items():
-            with self.subTest(target=target):
-                self.assertEqual(r.read_bytes(os.path.join(build, path)), r.read_bytes(os.path.join(r.BUILD, path)))
+        for target, paths in TARGETS.items():
+            for path in paths:
+                with self.subTest(file=os.path.basename(path)):
+                    self.assertEqual(r.read_bytes(os.path.join(build, path)), r.read_bytes(os.path.join(r.BUILD, path)))
 
     def test_the_releases_made_again_later_elsewhere_are_the_same(self):
         releases = r.manifest()

@@ -3,7 +3,9 @@ authority) every PE file of ours verifies against that authority and fails
 once a byte changes, the web view's loader keeps its maker's signature, and
 SHA256SUMS checks; without one the release is unsigned and says so; a
 certificate that cannot sign stops scripts/package-windows before it builds,
-with the reason, writing nothing and showing no password."""
+with the reason, writing nothing and showing no password; with a
+certificate, the release step takes only a stage signed with it, and a
+signing that fails inside the installer's build leaves nothing behind."""
 import glob
 import os
 import shutil
@@ -14,12 +16,14 @@ import unittest
 import zipfile
 
 import release as r
+import small_stage
 import throwaway_ca
 from timestamp_server import TimeStampServer
 
 ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 SCRIPT = os.path.join(ROOT, "scripts", "package-windows")
 SIGN = os.path.join(ROOT, "packaging", "windows", "sign")
+RELEASE = os.path.join(ROOT, "packaging", "windows", "release")
 UNSIGNED_LINE = "No code-signing certificate given (QZ_SIGN_PKCS12): the Windows releases are unsigned."
 
 
@@ -197,6 +201,124 @@ class RefusedCertificateTest(unittest.TestCase):
                 self.assertEqual(os.listdir(scratch), [])
                 self.assertEqual(set(glob.glob("/tmp/qz-package-windows-*")) - before, set(),
                                  "the scratch folder with the password's copy was left behind")
+
+
+# A signing tool that signs the installer but fails on anything else: inside
+# the installer's build that is the uninstaller, which makensis hands over
+# under a scratch name.
+FAILS_BUT_ON_THE_INSTALLER = """#!/bin/sh
+if [ "$1" = sign ]; then
+  for arg; do case "$arg" in *-setup.exe) exec '{real}' "$@";; esac; done
+  echo "Failed to read private key"
+  exit 1
+fi
+exec '{real}' "$@"
+"""
+
+
+class ReleaseStepSigningTest(unittest.TestCase):
+    """packaging/windows/release with the maker's certificate, on a small
+    stage: it takes only a program and a kit signed with that certificate,
+    as they are, and stops when any signing inside the installer's build
+    fails; either way one line says why and OUT_DIR is not made."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="qz-release-signing-")
+        authority = throwaway_ca.ThrowawayCa(os.path.join(cls.folder, "authority"))
+        cls.env = cls.signing_env(authority.leaf("maker"), authority.password_file())
+        cls.other_env = cls.signing_env(authority.leaf("other maker"), authority.password_file())
+        cls.unsigned, cls.icon = small_stage.make(os.path.join(cls.folder, "small"))
+        cls.signed = cls.stage_copy("signed", cls.env)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    @staticmethod
+    def signing_env(p12, password_file):
+        env = {name: value for name, value in os.environ.items() if not name.startswith("QZ_SIGN_")}
+        return dict(env, QZ_SIGN_PKCS12=p12, QZ_SIGN_PASSWORD_FILE=password_file, SOURCE_DATE_EPOCH="1700000000")
+
+    @classmethod
+    def stage_copy(cls, name, env=None, *signed_files):
+        stage = os.path.join(cls.folder, name)
+        shutil.copytree(cls.unsigned, stage)
+        if env is not None:
+            small_stage.sign(stage, env, *signed_files)
+        return stage
+
+    def release(self, stage, env):
+        """Runs the release step with a scratch folder of its own, which must
+        be empty again after it (the password's copy lives there)."""
+        run = tempfile.mkdtemp(dir=self.folder)
+        out, scratch = os.path.join(run, "out"), os.path.join(run, "tmp")
+        os.mkdir(scratch)
+        result = subprocess.run([RELEASE, stage, "1.2.3", self.icon, out], env=dict(env, TMPDIR=scratch),
+                                capture_output=True, text=True, timeout=240)
+        self.assertEqual(os.listdir(scratch), [], "a scratch folder was left behind")
+        return result, out
+
+    def assert_stopped(self, result, out, who, reason):
+        self.assertNotEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, "")
+        self.assertFalse(os.path.exists(out), "the release wrote its output folder")
+        first = result.stderr.splitlines()[0]
+        self.assertTrue(first.startswith(f"{who}: "), result.stderr)
+        self.assertIn(reason, first)
+        self.assertTrue(first.endswith("nothing written."), first)
+        self.assertNotIn(throwaway_ca.PASSWORD, result.stderr)
+
+    def test_a_stage_signed_with_the_certificate_is_released_signed(self):
+        result, out = self.release(self.signed, self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        installer = os.path.join(out, "qingzhuan-1.2.3-windows-x64-setup.exe")
+        self.assertEqual(result.stdout.split(), [os.path.join(out, "qingzhuan-1.2.3-windows-x64.zip"), installer])
+        self.assertIn("Leaf hash match: ok", self.leaf_check(installer))
+
+    def leaf_check(self, path):
+        leaf = subprocess.run(["openssl", "pkcs12", "-in", self.env["QZ_SIGN_PKCS12"], "-passin",
+                               f"file:{self.env['QZ_SIGN_PASSWORD_FILE']}", "-nokeys", "-clcerts"],
+                              capture_output=True, check=True).stdout
+        der = subprocess.run(["openssl", "x509", "-outform", "DER"], input=leaf, capture_output=True,
+                             check=True).stdout
+        digest = subprocess.run(["sha256sum"], input=der, capture_output=True, check=True).stdout.split()[0]
+        return subprocess.run(["osslsigncode", "verify", "-ignore-cdp", "-require-leaf-hash",
+                               "sha256:" + digest.decode(), "-in", path], capture_output=True, text=True).stdout
+
+    def test_a_stage_not_signed_with_the_certificate_is_refused(self):
+        changed = self.stage_copy("changed after signing", self.env)
+        with open(os.path.join(changed, small_stage.KIT), "r+b") as f:
+            f.seek(0x400)
+            byte = f.read(1)
+            f.seek(0x400)
+            f.write(bytes([byte[0] ^ 0x01]))
+        cases = {
+            "staged_without_a_certificate": (self.unsigned, "qingzhuan.exe in the stage is not signed"),
+            "program_not_signed": (self.stage_copy("kit only", self.env, small_stage.KIT),
+                                   "qingzhuan.exe in the stage is not signed"),
+            "kit_not_signed": (self.stage_copy("program only", self.env, small_stage.PROGRAM),
+                               "SkinH_EL.dll in the stage is not signed"),
+            "signed_with_another_certificate": (self.stage_copy("other", self.other_env),
+                                                "qingzhuan.exe in the stage is signed with another certificate"),
+            "kit_changed_after_signing": (changed, "SkinH_EL.dll in the stage was changed after it was signed"),
+        }
+        for what, (stage, reason) in cases.items():
+            with self.subTest(what=what):
+                result, out = self.release(stage, self.env)
+                self.assert_stopped(result, out, "packaging/windows/release", reason)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+
+    def test_a_signing_that_fails_inside_the_installers_build_stops_it(self):
+        tools = os.path.join(self.folder, "failing tool")
+        os.makedirs(tools, exist_ok=True)
+        with open(os.path.join(tools, "osslsigncode"), "w") as f:
+            f.write(FAILS_BUT_ON_THE_INSTALLER.format(real=shutil.which("osslsigncode")))
+        os.chmod(os.path.join(tools, "osslsigncode"), 0o755)
+        env = dict(self.env, PATH=os.pathsep.join([tools, self.env.get("PATH", "")]))
+        result, out = self.release(self.signed, env)
+        self.assert_stopped(result, out, "packaging/windows/sign",
+                            "signing uninstall.exe failed: Failed to read private key")
 
 
 if __name__ == "__main__":
