@@ -9,11 +9,15 @@ no time-stamp server is named)."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
 import release as r
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import source_copy  # noqa: E402
 
 ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 RELEASE = os.path.join(ROOT, "packaging", "windows", "release")
@@ -36,13 +40,7 @@ def cache_value(build, name):
 
 
 def copy_sources(target):
-    """The tracked sources, as a fresh clone would have them."""
-    listed = subprocess.run(["git", "-C", ROOT, "ls-files", "-z"], capture_output=True, check=True).stdout
-    for name in filter(None, listed.decode("utf-8").split("\0")):
-        source = os.path.join(ROOT, name)
-        if os.path.isfile(source):
-            os.makedirs(os.path.join(target, os.path.dirname(name)), exist_ok=True)
-            shutil.copy2(source, os.path.join(target, name))
+    source_copy.copy_sources(ROOT, target)
 
 
 def pe_time_stamp(path):
