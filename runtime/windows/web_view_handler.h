@@ -49,5 +49,8 @@ using NavigationCompletedHandler =
 using ProcessFailedHandler =
     WebViewHandler<ICoreWebView2ProcessFailedEventHandler, &IID_ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
                    ICoreWebView2ProcessFailedEventArgs*>;
+using MoveFocusRequestedHandler =
+    WebViewHandler<ICoreWebView2MoveFocusRequestedEventHandler, &IID_ICoreWebView2MoveFocusRequestedEventHandler,
+                   ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs*>;
 
 }  // namespace rt

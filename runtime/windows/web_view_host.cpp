@@ -6,6 +6,7 @@
 
 #include "runtime/runtime.h"
 #include "runtime/windows/system_browser.h"
+#include "runtime/windows/tab_order.h"
 #include "runtime/windows/web_view_flash.h"
 #include "runtime/windows/web_view_handler.h"
 #include "runtime/windows/web_view_options.h"
@@ -127,6 +128,7 @@ void WebViewHost::SetUp() {
   WatchNewWindows();
   WatchProcessFailures();
   WatchNavigations();
+  WatchFocusLeaving();
   if (!start_address_.empty()) view_->Navigate(start_address_.c_str());
 }
 
@@ -213,6 +215,27 @@ void WebViewHost::WatchNavigations() {
   view_->add_NavigationCompleted(handler.Get(), &token);
 }
 
+void WebViewHost::WatchFocusLeaving() {
+  std::weak_ptr<WebViewHost> self = weak_from_this();
+  auto handler = MakeComObject<MoveFocusRequestedHandler>(
+      [self](ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs* args) -> HRESULT {
+        const auto host = self.lock();
+        return host && args != nullptr ? host->OnFocusLeaving(args) : S_OK;
+      });
+  EventRegistrationToken token{};
+  controller_->add_MoveFocusRequested(handler.Get(), &token);
+}
+
+// Tab past the page's last element (Shift+Tab before its first) goes on to
+// the window's next (previous) control, as from any other control; the page
+// keeps the focus, going round, when it is the window's only tab stop.
+HRESULT WebViewHost::OnFocusLeaving(ICoreWebView2MoveFocusRequestedEventArgs* args) {
+  COREWEBVIEW2_MOVE_FOCUS_REASON reason{};
+  if (FAILED(args->get_Reason(&reason)) || reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC) return S_OK;
+  if (FocusNextTabStop(panel_, reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS)) args->put_Handled(TRUE);
+  return S_OK;
+}
+
 // The engine's own process is gone, and its controller with it: a new
 // environment and controller, told of later, as at the start.
 void WebViewHost::Recreate() {
@@ -231,8 +254,8 @@ void WebViewHost::ParentMoved() {
   if (controller_) controller_->NotifyParentWindowPositionChanged();
 }
 
-void WebViewHost::Focus() {
-  if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+void WebViewHost::Focus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
+  if (controller_) controller_->MoveFocus(reason);
 }
 
 void WebViewHost::Close() {

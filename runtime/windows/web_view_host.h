@@ -32,7 +32,10 @@ class WebViewHost : public std::enable_shared_from_this<WebViewHost> {
   // engine places its own pop-ups (drop-down lists, the input method's
   // candidates) and its accessibility tree from there.
   void ParentMoved();
-  void Focus();
+  // Hands the keyboard focus to the page: with NEXT or PREVIOUS, as Tab or
+  // Shift+Tab came into the control, the page's first or last element takes
+  // it.
+  void Focus(COREWEBVIEW2_MOVE_FOCUS_REASON reason);
   // Lets go of the engine; nothing of it calls back after this.
   void Close();
 
@@ -44,8 +47,10 @@ class WebViewHost : public std::enable_shared_from_this<WebViewHost> {
   void WatchNewWindows();
   void WatchProcessFailures();
   void WatchNavigations();
+  void WatchFocusLeaving();
   HRESULT OnNewWindow(ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT OnProcessFailed(ICoreWebView2ProcessFailedEventArgs* args);
+  HRESULT OnFocusLeaving(ICoreWebView2MoveFocusRequestedEventArgs* args);
   void Recreate();
   void Fail(HRESULT result);
   RECT PanelBounds() const;

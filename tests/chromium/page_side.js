@@ -134,6 +134,16 @@ const rows = {
     return { plugin, served };
   },
 
+  // The release check's focus page: where Tab takes the focus, as the page records it.
+  async focus({ context, served }) {
+    const page = context.pages()[0] || (await context.newPage());
+    await page.goto(config.focus_page, { waitUntil: "load" });
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Tab");
+    const seen = await page.evaluate(() => window.__qzFocus);
+    return { seen, served };
+  },
+
   async popup({ context, served, popups }) {
     const page = context.pages()[0] || (await context.newPage());
     await page.goto(config.popup_page, { waitUntil: "load" });

@@ -300,10 +300,4 @@ void CheckNewWindows(CheckContext& context, CheckRow& row) {
   }
 }
 
-void CheckTabFocus(CheckContext& context, CheckRow& row) {
-  if (!NeedsView(context, row)) return;
-  row.outcome = Outcome::CouldNotRun;
-  row.reason = "这一版检查程序还不会自己按 Tab 键检查焦点：请在玩家的程序里手动试一次（Tab 进入网页，再 Tab 出来）。";
-}
-
 }  // namespace check

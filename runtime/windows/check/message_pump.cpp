@@ -5,6 +5,14 @@ namespace {
 
 bool cancelled = false;
 
+// Tab moves the focus between the window's tab stops, as in the player's
+// window; no other key is taken from the controls.
+bool MovedFocusByTab(MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || message.hwnd == nullptr) return false;
+  HWND root = GetAncestor(message.hwnd, GA_ROOT);
+  return root != nullptr && IsDialogMessageW(root, &message);
+}
+
 void DispatchQueued() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -12,6 +20,7 @@ void DispatchQueued() {
       cancelled = true;
       return;
     }
+    if (MovedFocusByTab(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

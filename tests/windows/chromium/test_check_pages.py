@@ -117,6 +117,13 @@ class CheckPagesTest(unittest.TestCase):
         misread = self.verdict("gbk-declared-latin.htm")
         self.assertTrue(misread["verdict"].startswith("failed same=false charset=windows-1252"), misread["verdict"])
 
+    def test_focus_page_records_where_tab_takes_the_focus(self):
+        # Tab from outside the page to its first element, then its last, as
+        # the check presses it; the engine's handing back to the window is
+        # what only the check on a real PC shows.
+        result = self.run_row("focus", focus_page=f"{self.base}/check/focus.htm")
+        self.assertEqual(result["seen"], ["first", "last"])
+
     def test_first_frame_is_drawn(self):
         if "/flash/bricks.swf" not in check_routes():
             self.skipTest("the demo site with its game is not built (the Linux tree's target qz_site)")

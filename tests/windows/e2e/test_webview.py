@@ -113,7 +113,8 @@ class SettingsTest(EngineTest):
         self.assertLess(names.index("resource_filter"), names.index("navigate"), "the player was served after navigating")
         self.assertLess(names.index("script"), names.index("navigate"), "the scripts came after navigating")
         self.assertEqual(sorted(e["name"] for e in events(log, "add_handler")),
-                         ["NavigationCompleted", "NewWindowRequested", "ProcessFailed", "WebResourceRequested"])
+                         ["MoveFocusRequested", "NavigationCompleted", "NewWindowRequested", "ProcessFailed",
+                          "WebResourceRequested"])
 
     def assert_environment(self, environments):
         self.assertEqual(len(environments), 1, environments)
@@ -328,6 +329,45 @@ class MoveTest(EngineTest):
         self.assertTrue(h.wait_until(lambda: program.main_window(timeout=5)["rect"][:2] != [x, y], 5),
                         "the window did not move")
         self.wait_for_log(program, lambda log: len(events(log, "parent_moved")) > before)
+
+
+MOVE_FOCUS_NEXT, MOVE_FOCUS_PREVIOUS = 1, 2  # COREWEBVIEW2_MOVE_FOCUS_REASON
+FIRST_TAB_STOP, LAST_TAB_STOP = "优化缓存", "刷新网页"  # the web area comes after the last, then round
+
+
+@h.cases([
+    # name: (focus on, key, how the page is entered, where the focus goes out of it)
+    ("tab", (LAST_TAB_STOP, "Tab", MOVE_FOCUS_NEXT, FIRST_TAB_STOP)),
+    ("shift_tab", (FIRST_TAB_STOP, "shift+Tab", MOVE_FOCUS_PREVIOUS, LAST_TAB_STOP)),
+])
+class TabThroughPageTest(EngineTest):
+    """Tab takes the keyboard focus into the page at its first element
+    (Shift+Tab at its last), and when the page's own order ends the focus goes
+    on to the window's next (previous) control. The page's elements are the
+    real engine's: here the stand-in is told where the page's order ends."""
+
+    def check(self, case):
+        start, key, reason, after = case
+        self.site(h.update_routes())
+        program = self.program()
+        window = self.start_until_window(program)
+        control = next(c for c in window["children"] if c["text"] == start)
+        h.click(*h.screen_point(window, control))
+        self.assertTrue(h.wait_until(lambda: program.main_window(timeout=5)["focus"] == control["hwnd"], 5,
+                                     h.READER_POLL), f"the focus never came to {start}")
+        before = len(events(program.engine_log(), "move_focus"))
+        h.xdotool("key", key)
+        log = self.wait_for_log(program, lambda log: len(events(log, "move_focus")) > before)
+        self.assertEqual(events(log, "move_focus")[-1]["reason"], reason, "the page was not entered from its end")
+        self.assertTrue(h.wait_until(lambda: program.main_window(timeout=5)["focus"] != control["hwnd"], 5,
+                                     h.READER_POLL), "the focus stayed on the control")
+
+        self.assertTrue(program.trigger_engine(f"move-focus-requested {reason}"))
+        log = self.wait_for_log(program, lambda log: events(log, "move_focus_requested"))
+        self.assertTrue(events(log, "move_focus_requested")[0]["handled"], "the engine was left to keep the focus")
+        target = next(c for c in window["children"] if c["text"] == after)
+        self.assertTrue(h.wait_until(lambda: program.main_window(timeout=5)["focus"] == target["hwnd"], 5,
+                                     h.READER_POLL), f"the focus did not go on to {after}")
 
 
 class FatalRoad(h.WineTest):

@@ -151,7 +151,7 @@ class WinProgram:
     def trigger_engine(self, *lines):
         """Has the stand-in engine raise events ("new-window ADDRESS",
         "scripted-window ADDRESS", "process-failed KIND",
-        "navigation-completed 1|0"); it reads the file within a tenth of a second
+        "navigation-completed 1|0", "move-focus-requested REASON"); it reads the file within a tenth of a second
         and removes it."""
         partial = self.trigger_path + ".new"
         with open(partial, "w", encoding="utf-8") as f:

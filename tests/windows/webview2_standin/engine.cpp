@@ -120,13 +120,23 @@ struct FailedArgs {
   COREWEBVIEW2_PROCESS_FAILED_KIND kind;
 };
 
+struct MoveFocusArgs {
+  ICoreWebView2MoveFocusRequestedEventArgs face;
+  LONG references = 1;
+  COREWEBVIEW2_MOVE_FOCUS_REASON reason;
+  BOOL handled = FALSE;
+};
+
 struct View {
   ICoreWebView2_3 face;
   LONG references = 1;
   std::vector<ICoreWebView2NewWindowRequestedEventHandler*> new_window_handlers;
   std::vector<ICoreWebView2ProcessFailedEventHandler*> failure_handlers;
   std::vector<ICoreWebView2NavigationCompletedEventHandler*> navigation_handlers;
+  // The controller's, kept here where the test's requests are read.
+  std::vector<ICoreWebView2MoveFocusRequestedEventHandler*> move_focus_handlers;
   HWND area = nullptr;
+  ICoreWebView2Controller* controller = nullptr;  // not owned: it owns the view
 };
 
 struct Controller {
@@ -286,6 +296,31 @@ ICoreWebView2ProcessFailedEventArgsVtbl* FailedArgsTable() {
   return &table;
 }
 
+ICoreWebView2MoveFocusRequestedEventArgsVtbl* MoveFocusArgsTable() {
+  static ICoreWebView2MoveFocusRequestedEventArgsVtbl table = [] {
+    ICoreWebView2MoveFocusRequestedEventArgsVtbl t;
+    FillNotImplemented(t);
+    SetUnknown<ICoreWebView2MoveFocusRequestedEventArgsVtbl, MoveFocusArgs>(t);
+    t.QueryInterface = [](ICoreWebView2MoveFocusRequestedEventArgs* self, REFIID iid, void** object) {
+      return AnswerQuery<MoveFocusArgs>(self, iid, object, {&IID_ICoreWebView2MoveFocusRequestedEventArgs});
+    };
+    t.get_Reason = [](ICoreWebView2MoveFocusRequestedEventArgs* self, COREWEBVIEW2_MOVE_FOCUS_REASON* reason) {
+      *reason = SelfOf<MoveFocusArgs>(self)->reason;
+      return S_OK;
+    };
+    t.put_Handled = [](ICoreWebView2MoveFocusRequestedEventArgs* self, BOOL handled) {
+      SelfOf<MoveFocusArgs>(self)->handled = handled;
+      return S_OK;
+    };
+    t.get_Handled = [](ICoreWebView2MoveFocusRequestedEventArgs* self, BOOL* handled) {
+      *handled = SelfOf<MoveFocusArgs>(self)->handled;
+      return S_OK;
+    };
+    return t;
+  }();
+  return &table;
+}
+
 // --- the view ----------------------------------------------------------------------
 
 void FireNewWindow(View* view, const std::wstring& uri, BOOL user_initiated) {
@@ -315,9 +350,24 @@ void FireProcessFailed(View* view, int kind) {
   view->face.lpVtbl->Release(&view->face);
 }
 
+// The page's focus order has ended: Tab past its last element (reason NEXT)
+// or Shift+Tab before its first (PREVIOUS). Unhandled, the engine would keep
+// the focus in the page.
+void FireMoveFocusRequested(View* view, int reason) {
+  auto* args = new MoveFocusArgs{{MoveFocusArgsTable()}, 1, static_cast<COREWEBVIEW2_MOVE_FOCUS_REASON>(reason)};
+  const auto handlers = view->move_focus_handlers;
+  for (auto* handler : handlers) handler->lpVtbl->Invoke(handler, view->controller, &args->face);
+  Record("move_focus_requested")
+      .Field("reason", static_cast<long long>(reason))
+      .Flag("handled", args->handled)
+      .Write();
+  args->face.lpVtbl->Release(&args->face);
+}
+
 // The test's requests, one a line in the trigger file: "new-window ADDRESS"
-// (a click's), "scripted-window ADDRESS" (no click's), "process-failed KIND"
-// or "navigation-completed 1|0". The file is removed once read.
+// (a click's), "scripted-window ADDRESS" (no click's), "process-failed KIND",
+// "navigation-completed 1|0" or "move-focus-requested REASON". The file is
+// removed once read.
 void ReadTriggers(View* view) {
   const std::wstring path = Environment(L"QZ_WEBVIEW2_STANDIN_TRIGGER");
   if (path.empty()) return;
@@ -352,6 +402,8 @@ void ReadTriggers(View* view) {
       FireProcessFailed(view, std::atoi(argument.c_str()));
     } else if (verb == "navigation-completed") {
       FireNavigationCompleted(view, argument == "1");
+    } else if (verb == "move-focus-requested") {
+      FireMoveFocusRequested(view, std::atoi(argument.c_str()));
     }
   }
 }
@@ -387,6 +439,8 @@ void ReleaseHandlers(View* view) {
   view->new_window_handlers.clear();
   view->failure_handlers.clear();
   view->navigation_handlers.clear();
+  for (auto* handler : view->move_focus_handlers) handler->lpVtbl->Release(handler);
+  view->move_focus_handlers.clear();
   ReleaseResourceHandlers(&view->face);
 }
 
@@ -517,6 +571,16 @@ ICoreWebView2ControllerVtbl* ControllerTable() {
       if (SelfOf<Controller>(self)->area != nullptr) SetFocus(SelfOf<Controller>(self)->area);
       return S_OK;
     };
+    t.add_MoveFocusRequested = [](ICoreWebView2Controller* self, ICoreWebView2MoveFocusRequestedEventHandler* handler,
+                                  EventRegistrationToken* token) {
+      Record("add_handler").Field("name", L"MoveFocusRequested").Write();
+      View* view = SelfOf<Controller>(self)->view;
+      if (view == nullptr) return E_FAIL;
+      handler->lpVtbl->AddRef(handler);
+      view->move_focus_handlers.push_back(handler);
+      token->value = 4;
+      return S_OK;
+    };
     t.put_IsVisible = [](ICoreWebView2Controller* self, BOOL visible) {
       Record("visible").Flag("value", visible).Write();
       if (SelfOf<Controller>(self)->area != nullptr) ShowWindow(SelfOf<Controller>(self)->area, visible ? SW_SHOW : SW_HIDE);
@@ -536,6 +600,7 @@ ICoreWebView2ControllerVtbl* ControllerTable() {
       controller->area = nullptr;
       if (controller->view != nullptr) {
         controller->view->area = nullptr;
+        controller->view->controller = nullptr;
         ReleaseHandlers(controller->view);
       }
       return S_OK;
@@ -546,9 +611,10 @@ ICoreWebView2ControllerVtbl* ControllerTable() {
 }
 
 Controller* MakeController(HWND parent) {
-  auto* view = new View{{WithResourceRequests(*ViewTable())}, 1, {}, {}, {}, nullptr};
+  auto* view = new View{{WithResourceRequests(*ViewTable())}, 1, {}, {}, {}, {}, nullptr, nullptr};
   auto* controller = new Controller{{ControllerTable()}, 1, view, CreateArea(parent)};
   view->area = controller->area;
+  view->controller = &controller->face;
   if (controller->area != nullptr) {
     SetWindowLongPtrW(controller->area, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
     SetTimer(controller->area, kTriggerTimer, kTriggerPeriodMs, nullptr);
