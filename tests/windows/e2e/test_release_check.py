@@ -18,8 +18,8 @@ VERSION = os.environ.get("QZ_VERSION", "1.0.0")
 REPORT = f"qingzhuan-check-{VERSION}.json"
 STAND_IN_WORD = "替身"
 ALL_PASSED, ONE_FAILED, SOME_NOT_RUN, NO_REPORT = 0, 1, 2, 3
-ENGINE_FAILURE_TEXT = "无法创建网页控件（WebView2 错误 0x80070005）。"
-MISSING_RUNTIME_START = "找不到 Microsoft Edge WebView2 运行时"
+ENGINE_FAILURE_TEXT = "WebView2 错误 0x80070005"
+MISSING_RUNTIME_START = "这台电脑上没有找到 Microsoft Edge WebView2 运行时"
 MISSING_LOADER_WORD = "WebView2Loader.dll"
 
 
