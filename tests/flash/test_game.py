@@ -70,16 +70,20 @@ class GamePlayTest(GameTestCase):
         self.assertTrue(h.wait_until(lambda: abs((View.find().paddle_centre() or 0) - 320) <= 4, 10),
                         "the paddle did not follow the mouse to the click")
 
-        def hold(key):
+        def hold(key, sign):
+            """Holds the key until the paddle has gone 30 px its way (a slow
+            machine draws fewer frames a second, so no fixed time), at most
+            10 s; the distance it went."""
             before = View.find().paddle_centre()
             h.xdotool("keydown", key)
-            time.sleep(0.5)
-            h.xdotool("keyup", key)
-            time.sleep(0.3)
-            return View.find().paddle_centre() - before
+            try:
+                h.wait_until(lambda: sign * ((View.find().paddle_centre() or before) - before) > 30, 10)
+            finally:
+                h.xdotool("keyup", key)
+            return (View.find().paddle_centre() or before) - before
 
-        self.assertGreater(hold("Right"), 30, "the right arrow did not move the paddle right")
-        self.assertLess(hold("Left"), -30, "the left arrow did not move the paddle left")
+        self.assertGreater(hold("Right", 1), 30, "the right arrow did not move the paddle right")
+        self.assertLess(hold("Left", -1), -30, "the left arrow did not move the paddle left")
         for target in (120, 500):
             h.xdotool("mousemove", *view.on_screen(target, 200))
             self.assertTrue(h.wait_until(lambda: abs((View.find().paddle_centre() or 0) - target) <= 4, 10),
