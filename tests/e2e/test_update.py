@@ -158,8 +158,8 @@ class RetiringOneReleaseTest(unittest.TestCase):
     NEXT_PROBE = os.environ.get("QZ_PROBE_NEXT_RELEASE", "")
 
     def setUp(self):
-        if not self.NEXT_PROBE:
-            self.skipTest("no program built with another flag path (QZ_PROBE_NEXT_RELEASE)")
+        # The build always makes the second release: its absence is a fault.
+        self.assertTrue(self.NEXT_PROBE, "no program built with another flag path (QZ_PROBE_NEXT_RELEASE)")
         self.assertNotEqual(self.NEXT_FLAG_PATH, h.FLAG_PATH)
 
     def site_with_older_retired(self):
