@@ -237,8 +237,8 @@ class RetiringOneReleaseTest(UpdateCheck):
     NEXT_FLAG = os.environ.get("QZ_NEXT_RELEASE_FLAG_PATH", "/yz/2.0.0.txt")
 
     def setUp(self):
-        if not self.NEXT_PROGRAM:
-            self.skipTest("no program built with another flag path (QZ_WIN_PROGRAM_NEXT_RELEASE)")
+        # The build always makes the second release: its absence is a fault.
+        self.assertTrue(self.NEXT_PROGRAM, "no program built with another flag path (QZ_WIN_PROGRAM_NEXT_RELEASE)")
         routes = h.update_routes(b"0", b"http://downloads.example/")
         routes[self.NEXT_FLAG] = h.Response(b"1")
         self.served = self.site(routes)
