@@ -71,9 +71,11 @@ class PlayerHost {
   std::vector<std::string> files_;
 };
 
+}  // namespace
+
 // Every kind of resource from every kind of source. Older runtimes take the
 // filter for the top document's requests only (and some of its frames').
-void FilterPlayerHost(const ComPtr<ICoreWebView2>& view, const std::wstring& filter) {
+void FilterEveryRequestTo(const ComPtr<ICoreWebView2>& view, const std::wstring& filter) {
   const auto with_sources = view.As<ICoreWebView2_22>(IID_ICoreWebView2_22);
   if (with_sources &&
       SUCCEEDED(with_sources->AddWebResourceRequestedFilterWithRequestSourceKinds(
@@ -81,8 +83,6 @@ void FilterPlayerHost(const ComPtr<ICoreWebView2>& view, const std::wstring& fil
     return;
   view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
 }
-
-}  // namespace
 
 std::vector<std::string> PlayerFolderFiles(const std::wstring& folder) {
   std::vector<std::string> names;
@@ -104,7 +104,7 @@ void AnswerPlayerHost(const ComPtr<ICoreWebView2>& view, const FlashPlayerPages&
       [host](ICoreWebView2* sender, ICoreWebView2WebResourceRequestedEventArgs* args) -> HRESULT {
         return sender != nullptr && args != nullptr ? host->Answer(sender, args) : S_OK;
       });
-  FilterPlayerHost(view, base + L"*");
+  FilterEveryRequestTo(view, base + L"*");
   EventRegistrationToken token{};
   view->add_WebResourceRequested(handler.Get(), &token);
 }

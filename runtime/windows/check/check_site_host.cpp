@@ -4,6 +4,7 @@
 #include "core/player_requests.h"
 #include "runtime/runtime.h"
 #include "runtime/windows/web_view_handler.h"
+#include "runtime/windows/web_view_player_host.h"
 #include "runtime/windows/wide_text.h"
 
 namespace check {
@@ -65,15 +66,6 @@ HRESULT Answer(ICoreWebView2* sender, ICoreWebView2WebResourceRequestedEventArgs
   return S_OK;
 }
 
-void Filter(const rt::ComPtr<ICoreWebView2>& view, const std::wstring& filter) {
-  const auto with_sources = view.As<ICoreWebView2_22>(IID_ICoreWebView2_22);
-  if (with_sources &&
-      SUCCEEDED(with_sources->AddWebResourceRequestedFilterWithRequestSourceKinds(
-          filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)))
-    return;
-  view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-}
-
 }  // namespace
 
 std::wstring CheckSiteFolder() { return rt::WidePath(rt::ExecutableDirectory() + "\\check-site"); }
@@ -84,7 +76,7 @@ void AnswerCheckSite(const rt::ComPtr<ICoreWebView2>& view, const std::wstring& 
         return sender != nullptr && args != nullptr ? Answer(sender, args, folder) : S_OK;
       });
   for (const std::string_view host : {kCheckHost, kCheckFrameHost})
-    Filter(view, L"https://" + rt::WideFromUtf8(host) + L"/*");
+    rt::FilterEveryRequestTo(view, L"https://" + rt::WideFromUtf8(host) + L"/*");
   EventRegistrationToken token{};
   view->add_WebResourceRequested(handler.Get(), &token);
 }
