@@ -3,6 +3,15 @@
 # follow the builder's umask), and Installed-Size must not follow the file
 # system's block size.
 
+# qz_deb_fix_times TREE EPOCH: every entry's time is EPOCH. dpkg-deb only
+# brings times after SOURCE_DATE_EPOCH down to it; a file older than the last
+# commit (a source untouched since an old clone, an object from a reused build
+# folder) would keep its own time.
+qz_deb_fix_times() {
+  local tree=$1 epoch=$2
+  find "$tree" -exec touch --no-dereference --date="@$epoch" {} +
+}
+
 # qz_deb_fix_modes TREE: folders 0755; files 0755 when anyone may run them,
 # else 0644. Links keep theirs (they have none of their own).
 qz_deb_fix_modes() {

@@ -1,7 +1,8 @@
 """The Debian package is the same bytes wherever it is built: the sources
 copied to another folder and packaged there, in a build folder of another
-length, under another umask and without the compiler cache, give the very
-package scripts/package writes from this tree. Both builds take the
+length, under another umask, from files dated long before the last commit
+and without the compiler cache, give the very package scripts/package writes
+from this tree. Both builds take the
 sources' date from the last commit (SOURCE_DATE_EPOCH), as a maker's clone
 of the same commit does.
 
@@ -61,6 +62,12 @@ class PackagedElsewhereTest(unittest.TestCase):
             os.umask(0o027)
         self.addCleanup(os.umask, original)
         copy_sources(ROOT, sources)
+        # Sources untouched since a clone made long before the last commit:
+        # older than the sources' date, which must not let their own times in.
+        older = int(epoch) - 30 * 86400
+        for base, _, files in os.walk(sources):
+            for name in files:
+                os.utime(os.path.join(base, name), (older, older))
         # The player's files as npm restored them here, where a clone restores them.
         os.symlink(os.path.join(ROOT, "third_party", "ruffle", "node_modules"),
                    os.path.join(sources, "third_party", "ruffle", "node_modules"))
