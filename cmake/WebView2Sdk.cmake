@@ -20,6 +20,13 @@ if(NOT EXISTS ${QZ_WEBVIEW2_INCLUDE}/WebView2.h OR NOT EXISTS ${QZ_WEBVIEW2_LOAD
     "(scripts/test and scripts/package-windows do this for you.)")
 endif()
 
+# The SDK may be restored through a link (a worktree sharing one restore):
+# the compiler names its headers by their real place, which must not reach
+# the debug sections. Named as the usual restore inside the sources is.
+get_filename_component(sdk_real_place ${QZ_WEBVIEW2_SDK} REALPATH)
+add_compile_options(
+  -ffile-prefix-map=${sdk_real_place}=./third_party/webview2/packages/microsoft.web.webview2/${QZ_WEBVIEW2_VERSION})
+
 # The engine version the SDK was made for: the oldest the program accepts.
 file(STRINGS ${QZ_WEBVIEW2_INCLUDE}/WebView2EnvironmentOptions.h target_line
   REGEX "#define CORE_WEBVIEW_TARGET_PRODUCT_VERSION")

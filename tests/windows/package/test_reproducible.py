@@ -77,8 +77,9 @@ class ReproducibleTest(unittest.TestCase):
         copy_sources(sources)
         settings = [f"-D{name}={cache_value(r.BUILD, name)}" for name in
                     ("CMAKE_BUILD_TYPE", "QZ_UPDATE_SERVER_HOST", "QZ_GAME_PORTAL_HOST", "QZ_FLASH")]
-        # What NuGet and npm restored in this tree, where a clone restores it:
-        # the compiler names the web view's headers by that path.
+        # What NuGet and npm restored in this tree, reached through links: the
+        # compiler names the web view's headers by their real place, outside
+        # the copy, which must not reach the debug file either.
         for restored in (("webview2", "packages"), ("ruffle", "node_modules")):
             os.symlink(os.path.join(ROOT, "third_party", *restored), os.path.join(sources, "third_party", *restored))
         env = {name: value for name, value in os.environ.items()
