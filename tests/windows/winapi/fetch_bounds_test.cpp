@@ -9,7 +9,10 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include <windows.h>
 
 #include "net/fetch.h"
 #include "support/http_server.h"
@@ -132,6 +135,43 @@ TEST(FetchBound, SilentServerEndsAtTheTimeBound) {
   }
   EXPECT_EQ(origin.Requests().size(), 1u);
   EXPECT_EQ(silent.Requests().size(), 2u);
+}
+
+// A server that drips its status line and head, each byte well within the
+// receive time-out, holds the send itself: only the watch that closes the
+// request at the deadline ends it, and on Windows the close ends the send
+// there and then. Wine (8.0) keeps its send waiting after the close until the
+// server has sent the whole head (a watch that closes nothing takes just as
+// long there), so under Wine this shows only that a fetch past its time gives
+// the empty text rather than the "1" the head brings at last. The cut at the
+// deadline is asserted on real Windows alone.
+constexpr std::string_view kShortHead = "HTTP/1.0 200 OK\r\n\r\n1";
+
+HttpServer::Script DrippingItsHead() {
+  return [](const std::string&, int) {
+    return Reply{"", false, false, [left = std::string(kShortHead)]() mutable {
+                   if (left.empty()) return std::string();
+                   std::this_thread::sleep_for(kDrip);
+                   std::string byte = left.substr(0, 1);
+                   left.erase(0, 1);
+                   return byte;
+                 }};
+  };
+}
+
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST(FetchBound, HeadDrippedPastTheTimeIsEmpty) {
+  HttpServer server(DrippingItsHead());
+  const auto started = Clock::now();
+  EXPECT_EQ(FetchWebTextWithin(server.Address("/yz/0113.txt"), kSmallBounds), "");
+  const auto taken = Clock::now() - started;
+  const auto whole_head = kDrip * static_cast<int>(kShortHead.size());
+  EXPECT_LT(taken, whole_head + milliseconds(3000));
+  if (!UnderWine()) EXPECT_LT(taken, kSmallBounds.whole + milliseconds(3000));
 }
 
 // The bounds never change the text a whole read would give: once a zero byte
