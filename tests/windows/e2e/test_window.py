@@ -297,16 +297,19 @@ KIT_THAT_REFUSES = os.environ.get("QZ_WIN_KIT_THAT_REFUSES", os.path.join(
     h.BUILD, "tests", "windows", "e2e", "qz_win_kit_that_refuses.dll"))
 
 
-def font_case(locale, screen=None, work_area=None):
-    return {"locale": locale, "screen": screen or {}, "work_area": work_area}
+def font_case(locale, stock_height, screen=None, work_area=None):
+    return {"locale": locale, "stock_height": stock_height, "screen": screen or {}, "work_area": work_area}
 
 
 # Wine's stock GUI font, as Windows', differs between language editions:
-# Chinese systems' is larger than western ones'.
+# Chinese systems' is larger than western ones'. Each row first checks that
+# the system really gives the stock height it is written for: a Chinese row
+# whose stock font were the western one's could no longer tell the system's
+# font from a height the program made up.
 FONT_CASES = [
-    ("chinese_system", font_case("zh_CN.UTF-8")),
-    ("western_system", font_case("en_US.UTF-8")),
-    ("chinese_system_at_125_percent_fitted_down", font_case("zh_CN.UTF-8", {"dpi": 120}, (0, 0, 1366, 728))),
+    ("chinese_system", font_case("zh_CN.UTF-8", -12)),
+    ("western_system", font_case("en_US.UTF-8", -11)),
+    ("chinese_system_at_125_percent_fitted_down", font_case("zh_CN.UTF-8", -15, {"dpi": 120}, (0, 0, 1366, 728))),
 ]
 
 
@@ -325,6 +328,7 @@ class SystemFontTest(h.WineTest):
         screen = dict(case["screen"], **({"work_area": case["work_area"]} if case["work_area"] else {}))
         program = self.program(locale=case["locale"], kit=kit, screen=screen)
         window = self.start_until_window(program)
+        self.assertEqual(window["gui_font_height"], case["stock_height"], "the system's stock GUI font")
         label = by_text(window, CONTROLS[0][1])
         picture = settled_picture(window["rect"], 0.3)
         x = window["client"][0] - window["rect"][0] + label["rect"][0]
