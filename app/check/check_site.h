@@ -8,9 +8,12 @@
 namespace check {
 
 // Two host names of the check's own, under a domain reserved for examples:
-// the pages, and a second origin for the frame that must be another one.
-inline constexpr std::string_view kCheckHost = "check.qingzhuan.example";
-inline constexpr std::string_view kCheckFrameHost = "frame.qingzhuan.example";
+// the pages, and the frame that must be of another origin. Each is a site of
+// its own, apart from the player's host too, as the game's portal is: the
+// engine then puts the frame in a process of its own, where the page scripts
+// and the player's requests must reach as well.
+inline constexpr std::string_view kCheckHost = "qingzhuan-check.example";
+inline constexpr std::string_view kCheckFrameHost = "qingzhuan-frame.example";
 
 // The file under the site's folder that `path` (from its "/" on, query and
 // fragment left out) names, with "\" between its parts; nothing for a path
