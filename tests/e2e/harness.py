@@ -99,6 +99,12 @@ BAD_HOSTS = {
     "port too high": "games.example.com:65536",
     "port empty": "games.example.com:",
 }
+# Version flag paths no build or release script may take.
+BAD_FLAG_PATHS = {
+    "no leading slash": "yz/0113.txt",
+    "space": "/yz/0 113.txt",
+    "query": "/yz/0113.txt?v=2",
+}
 
 
 def tree_state(folder):
