@@ -28,7 +28,10 @@ ENGINE_REMEDIES = ("可以依次试试：\n"
                    "1. 重新启动电脑，再打开青砖夜航修改器；\n"
                    "2. 修复 WebView2 运行时：在“设置 → 应用”里找到“Microsoft Edge WebView2 Runtime”，点“修改”，再点“修复”；"
                    "也可以从微软官网重新下载安装它；\n"
-                   "3. 重新安装青砖夜航修改器。")
+                   "3. 重新安装青砖夜航修改器：\n"
+                   "如果是用安装程序安装的：请重新运行安装程序。\n"
+                   "如果是解压的便携版（zip）：请把整个压缩包重新解压到一个文件夹，所有文件都要放在一起，"
+                   "再从那里启动 qingzhuan.exe。")
 SILENT_ENGINE_TEXT = f"显示游戏页面的 WebView2 运行时长时间没有响应，程序无法继续。\n\n{ENGINE_REMEDIES}"
 ACCESS_DENIED = "80070005"
 ENGINE_FAILURE_TEXT = (f"显示游戏页面的 WebView2 运行时没能启动。\n\n{ENGINE_REMEDIES}\n\n"
