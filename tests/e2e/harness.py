@@ -119,6 +119,12 @@ def tree_state(folder):
 
 
 
+def update_requests(paths):
+    """The requests among `paths` that the update check makes: the update
+    folder's files, and the build's flag file wherever it is configured."""
+    return [path for path in paths if path.startswith("/yz/") or path == FLAG_PATH]
+
+
 def default_routes(flag=b"1", page_address=b"http://127.0.0.1/download.htm"):
     return {
         "/yz/zxb.txt": Response(page_address),

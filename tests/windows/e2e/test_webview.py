@@ -80,7 +80,7 @@ class EngineTest(h.WineTest):
             if not noted:
                 noted.append(program.engine_log())
             return h.Response(b"http://127.0.0.1/download.htm")
-        self.site({"/yz/zxb.txt": first_file, "/yz/0113.txt": h.Response(b"1")})
+        self.site({h.PAGE_PATH: first_file, h.FLAG_PATH: h.Response(b"1")})
         program = self.program(**options)
         return program, noted
 
@@ -400,7 +400,7 @@ class FatalRoad(h.WineTest):
         h.click(*h.screen_point(box, button))
         self.assertEqual(program.wait(15), h.EXIT_FATAL)
         self.assertFalse(watch.stop(), "the main window was shown")
-        self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], [], "an update request was made")
+        self.assertEqual(h.update_requests(site.paths()), [], "an update request was made")
         # Wine's own services stay for the session; nothing of the program may.
         self.assertTrue(h.wait_until(lambda: not program.session.processes(h.EXE_NAME), 10),
                         "a process of the program was left running")
@@ -478,7 +478,7 @@ class CloseWhileAwaitedTest(EngineTest):
         self.wait_for_log(program, lambda log: events(log, "create_environment"), timeout=60)
         program.session.wine("wine", "taskkill", "/im", h.EXE_NAME, timeout=60, check=False)
         self.assertEqual(program.wait(ENGINE_ANSWER_BOUND_S - 10), 0, program.describe())
-        self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], [], "the creation event ran")
+        self.assertEqual(h.update_requests(site.paths()), [], "the creation event ran")
 
 
 if __name__ == "__main__":
