@@ -21,7 +21,7 @@ std::string EngineRemedies() {
          "1. 重新启动电脑，再打开" + std::string(kProduct) + "；\n"
          "2. 修复 WebView2 运行时：在“设置 → 应用”里找到“Microsoft Edge WebView2 Runtime”，"
          "点“修改”，再点“修复”；也可以从微软官网重新下载安装它；\n"
-         "3. 重新安装" + std::string(kProduct) + "。";
+         "3. 重新安装" + std::string(kProduct) + "：\n" + ReinstallSteps();
 }
 
 std::string HexCode(long result) {
@@ -41,6 +41,12 @@ std::string MissingRuntimeMessage() {
          "现在打开微软的下载页面吗？\n"
          "点“是”打开下载页面，下载并安装“WebView2 运行时”（常青版引导程序），装好后再打开" +
          std::string(kProduct) + "。\n点“否”退出。\n\n下载页面：" + std::string(kRuntimeDownloadAddress);
+}
+
+std::string DataFolderMissingMessage() {
+  return "找不到当前 Windows 用户存放程序数据的文件夹（AppData\\Local），游戏的存档没有地方保存，程序无法继续。\n\n"
+         "请重新启动电脑后再试。如果还是不行，可能是这个 Windows 用户的配置文件出了问题："
+         "请换一个 Windows 用户登录，再打开" + std::string(kProduct) + "。";
 }
 
 std::string MissingLoaderMessage(std::string_view loader_path_utf8) {

@@ -13,6 +13,8 @@ inline constexpr std::string_view kRuntimeDownloadAddress = "https://go.microsof
 
 // A question: "Yes" opens the runtime's download page.
 std::string MissingRuntimeMessage();
+// Windows names no local application data folder for the user.
+std::string DataFolderMissingMessage();
 std::string MissingLoaderMessage(std::string_view loader_path_utf8);
 std::string EngineFailureMessage(long result);
 std::string EngineSilentMessage();

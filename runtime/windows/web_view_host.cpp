@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "runtime/runtime.h"
+#include "runtime/windows/error_texts.h"
 #include "runtime/windows/system_browser.h"
 #include "runtime/windows/tab_order.h"
 #include "runtime/windows/web_view_flash.h"
@@ -45,7 +46,7 @@ bool WebViewHost::Start(CreateEnvironmentFunction create) {
   create_ = create;
   const std::wstring local = LocalAppData();
   if (local.empty()) {
-    failure_ = "找不到当前用户的本地应用数据文件夹，无法保存网页数据。";
+    failure_ = DataFolderMissingMessage();
     return false;
   }
   const int generation = ++generation_;

@@ -13,7 +13,7 @@ qz_ensure_webview2_sdk() {
     return 0
   fi
   if ! command -v dotnet >/dev/null 2>&1; then
-    echo "The Windows build needs the web view SDK from NuGet, and restoring it needs the .NET SDK (dotnet), which is not on PATH." >&2
+    echo "The Windows build needs the web view SDK from NuGet, and restoring it needs the .NET SDK (dotnet), which is not on PATH: install the .NET SDK 8 or later first (README.md, \"The Windows program\", says where it comes from)." >&2
     return 1
   fi
   echo "Restoring the web view SDK $QZ_WEBVIEW2_VERSION (NuGet)" >&2

@@ -42,6 +42,16 @@ class ReadmesAgreeTest(unittest.TestCase):
                     # build/ is the demo's, served on loopback by scripts/run.
                     self.assertNotRegex(recipe, r"-B build(\s|$)")
 
+    def test_the_windows_recipe_says_where_the_dotnet_sdk_comes_from(self):
+        # Debian 12 has no package of it: without these, the recipe's restore
+        # step cannot be done on a fresh machine.
+        for readme in READMES:
+            before = text(readme).split("(cd third_party/webview2 && dotnet restore", 1)[0]
+            with self.subTest(readme=readme):
+                self.assertTrue(re.search(r"\.NET SDK[ （(]+8", before), "no .NET SDK version before the recipe")
+                for source in ("packages.microsoft.com/config/debian/12/", "dotnet-sdk-8.0", "dotnet-install.sh"):
+                    self.assertTrue(source in before, f"{source} not given before the recipe")
+
     def test_offline_the_program_opens_nothing(self):
         self.assertIn("opens nothing", text("README.md"))
         self.assertIn("不会打开任何网页", text("README.zh-CN.md"))

@@ -99,6 +99,12 @@ BAD_HOSTS = {
     "port too high": "games.example.com:65536",
     "port empty": "games.example.com:",
 }
+# Version flag paths no build or release script may take.
+BAD_FLAG_PATHS = {
+    "no leading slash": "yz/0113.txt",
+    "space": "/yz/0 113.txt",
+    "query": "/yz/0113.txt?v=2",
+}
 
 
 def tree_state(folder):
@@ -111,6 +117,12 @@ def tree_state(folder):
             state[path] = (info.st_mode, info.st_size, info.st_mtime_ns, info.st_uid)
     return state
 
+
+
+def update_requests(paths):
+    """The requests among `paths` that the update check makes: the update
+    folder's files, and the build's flag file wherever it is configured."""
+    return [path for path in paths if path.startswith("/yz/") or path == FLAG_PATH]
 
 
 def default_routes(flag=b"1", page_address=b"http://127.0.0.1/download.htm"):

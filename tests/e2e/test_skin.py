@@ -80,7 +80,7 @@ class SkinDeploymentTest(unittest.TestCase):
         names = [name for name, _ in self.program.milestones()]
         self.assertIn("fatal", names)
         self.assertEqual(h.shutdown_marks(self.program), h.SHUTDOWN_WITHOUT_EXIT_ROUTINE)
-        self.assertEqual([p for p in self.site.paths() if p.startswith("/yz/")], [], "an update request was made")
+        self.assertEqual(h.update_requests(self.site.paths()), [], "an update request was made")
 
     def test_an_empty_file_in_its_place_is_fatal(self):
         open(self.kit, "wb").close()

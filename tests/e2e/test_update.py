@@ -146,7 +146,7 @@ class UpdateTest(unittest.TestCase):
         self.assertIsNotNone(window, self.program.stderr())
         h.xdotool("key", "Return")
         self.assertEqual(self.program.wait(20), 0)
-        self.assertEqual([path for path in attempts if path.startswith("/yz/")], ["/yz/zxb.txt", h.FLAG_PATH])
+        self.assertEqual(h.update_requests(attempts), ["/yz/zxb.txt", h.FLAG_PATH])
         self.assertIsNone(self.opened_argument())
 
 
@@ -178,7 +178,7 @@ class RetiringOneReleaseTest(unittest.TestCase):
         with self.site_with_older_retired() as site:
             program = self.start(self.NEXT_PROBE)
             self.assertIsNotNone(h.find_window(process=program.process), program.stderr())
-            self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], ["/yz/zxb.txt", self.NEXT_FLAG_PATH])
+            self.assertEqual(h.update_requests(site.paths()), ["/yz/zxb.txt", self.NEXT_FLAG_PATH])
             self.assertIsNone(program.process.poll(), "the next release ended")
 
     def test_the_retired_release_ends_on_the_same_site(self):
@@ -187,7 +187,7 @@ class RetiringOneReleaseTest(unittest.TestCase):
             self.assertEqual(program.wait(20), 0)
             names = [name for name, _ in program.milestones()]
             self.assertNotIn("shown", names, "the retired release showed its window")
-            self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], ["/yz/zxb.txt", h.FLAG_PATH])
+            self.assertEqual(h.update_requests(site.paths()), ["/yz/zxb.txt", h.FLAG_PATH])
 
 
 if __name__ == "__main__":

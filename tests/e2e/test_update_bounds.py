@@ -77,7 +77,7 @@ class RawSite:
                         return
                     head += more
                 path = head.split(b" ")[1]
-                if path == b"/yz/0113.txt":
+                if path == h.FLAG_PATH.encode():
                     self.flag_asked = time.monotonic()
                     self.flag(self.stopped, connection)
                 else:

@@ -244,6 +244,18 @@ class BadHostTest(unittest.TestCase):
                     self.assertIn(["UPDATE_HOST", "GAME_PORTAL_HOST"][position], result.stderr)
                     self.assertEqual(os.listdir(scratch), [])
 
+    def test_bad_flag_path_is_refused_and_nothing_is_written(self):
+        for what, path in h.BAD_FLAG_PATHS.items():
+            with self.subTest(what=what), tempfile.TemporaryDirectory() as scratch:
+                env = dict(os.environ, QZ_PACKAGE_BUILD_DIR=os.path.join(scratch, "build"),
+                           QZ_DIST_DIR=os.path.join(scratch, "dist"), QZ_VERSION_FLAG_PATH=path)
+                result = run([PACKAGE_SCRIPT, "update.example.com", "games.example.com"], env=env, timeout=60)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("no package written", result.stderr)
+                self.assertIn("QZ_VERSION_FLAG_PATH must", result.stderr)
+                self.assertIn(f"'{path}'", result.stderr)
+                self.assertEqual(os.listdir(scratch), [])
+
     def test_good_hosts_pass_the_same_rule(self):
         for host in ("games.example.com", "127.0.0.1:8113", "a-b.example.com:65535", "localhost:1"):
             with self.subTest(host=host):

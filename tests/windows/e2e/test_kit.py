@@ -85,7 +85,7 @@ class WrittenTest(h.WineTest):
         self.assertEqual(dos_attributes(program.kit), HIDDEN)
         self.assertEqual(sorted(os.listdir(program.dir)), sorted([h.EXE_NAME, h.LOADER_NAME, h.KIT_NAME]),
                          "a stray file was left")
-        self.assertEqual(site.paths(), ["/yz/zxb.txt", "/yz/0113.txt"])
+        self.assertEqual(site.paths(), [h.PAGE_PATH, h.FLAG_PATH])
 
 
 class KeptTest(h.WineTest):
@@ -149,7 +149,7 @@ class FatalTest(h.WineTest):
         h.click(*h.screen_point(box, button))
         self.assertEqual(program.wait(15), h.EXIT_FATAL)
         self.assertFalse(watch.stop(), "the main window was shown")
-        self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], [], "an update request was made")
+        self.assertEqual(h.update_requests(site.paths()), [], "an update request was made")
         self.assert_left_as_it_was(program, kit, case)
 
     def assert_left_as_it_was(self, program, kit, case):
@@ -316,7 +316,7 @@ class NoticeTest(h.WineTest):
         def flag(handler):
             recorder.start()
             return h.Response(b"0")
-        self.site({"/yz/zxb.txt": h.Response(b"http://127.0.0.1/download.htm"), "/yz/0113.txt": flag})
+        self.site({h.PAGE_PATH: h.Response(b"http://127.0.0.1/download.htm"), h.FLAG_PATH: flag})
         program = self.program()
         program.start()
         box = program.dialog()

@@ -9,7 +9,7 @@ import unittest
 import raw_site
 import win_harness as h
 
-PAGE_REQUEST, FLAG_REQUEST = "/yz/zxb.txt", "/yz/0113.txt"
+PAGE_REQUEST, FLAG_REQUEST = h.PAGE_PATH, h.FLAG_PATH
 NOTICE_TIMEOUT, PAUSE = 5.0, 0.5
 # How late the end may come after its time, as the Linux program is held to.
 END_SLACK = 3.0

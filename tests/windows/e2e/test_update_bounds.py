@@ -11,7 +11,7 @@ import unittest
 import raw_site
 import win_harness as h
 
-PAGE_REQUEST, FLAG_REQUEST = "/yz/zxb.txt", "/yz/0113.txt"
+PAGE_REQUEST, FLAG_REQUEST = h.PAGE_PATH, h.FLAG_PATH
 WHOLE_FETCH = 72.0  # the built-in bound of one fetch
 NOTICE_TIMEOUT = 5.0
 OPEN_ENDED_HEAD = b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n"

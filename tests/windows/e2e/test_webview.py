@@ -28,7 +28,10 @@ ENGINE_REMEDIES = ("可以依次试试：\n"
                    "1. 重新启动电脑，再打开青砖夜航修改器；\n"
                    "2. 修复 WebView2 运行时：在“设置 → 应用”里找到“Microsoft Edge WebView2 Runtime”，点“修改”，再点“修复”；"
                    "也可以从微软官网重新下载安装它；\n"
-                   "3. 重新安装青砖夜航修改器。")
+                   "3. 重新安装青砖夜航修改器：\n"
+                   "如果是用安装程序安装的：请重新运行安装程序。\n"
+                   "如果是解压的便携版（zip）：请把整个压缩包重新解压到一个文件夹，所有文件都要放在一起，"
+                   "再从那里启动 qingzhuan.exe。")
 SILENT_ENGINE_TEXT = f"显示游戏页面的 WebView2 运行时长时间没有响应，程序无法继续。\n\n{ENGINE_REMEDIES}"
 ACCESS_DENIED = "80070005"
 ENGINE_FAILURE_TEXT = (f"显示游戏页面的 WebView2 运行时没能启动。\n\n{ENGINE_REMEDIES}\n\n"
@@ -77,7 +80,7 @@ class EngineTest(h.WineTest):
             if not noted:
                 noted.append(program.engine_log())
             return h.Response(b"http://127.0.0.1/download.htm")
-        self.site({"/yz/zxb.txt": first_file, "/yz/0113.txt": h.Response(b"1")})
+        self.site({h.PAGE_PATH: first_file, h.FLAG_PATH: h.Response(b"1")})
         program = self.program(**options)
         return program, noted
 
@@ -397,7 +400,7 @@ class FatalRoad(h.WineTest):
         h.click(*h.screen_point(box, button))
         self.assertEqual(program.wait(15), h.EXIT_FATAL)
         self.assertFalse(watch.stop(), "the main window was shown")
-        self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], [], "an update request was made")
+        self.assertEqual(h.update_requests(site.paths()), [], "an update request was made")
         # Wine's own services stay for the session; nothing of the program may.
         self.assertTrue(h.wait_until(lambda: not program.session.processes(h.EXE_NAME), 10),
                         "a process of the program was left running")
@@ -475,7 +478,7 @@ class CloseWhileAwaitedTest(EngineTest):
         self.wait_for_log(program, lambda log: events(log, "create_environment"), timeout=60)
         program.session.wine("wine", "taskkill", "/im", h.EXE_NAME, timeout=60, check=False)
         self.assertEqual(program.wait(ENGINE_ANSWER_BOUND_S - 10), 0, program.describe())
-        self.assertEqual([p for p in site.paths() if p.startswith("/yz/")], [], "the creation event ran")
+        self.assertEqual(h.update_requests(site.paths()), [], "the creation event ran")
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@ import wine_prefix
 
 linux = win_env.linux
 Site, Response, xdotool, wait_until = linux.Site, linux.Response, linux.xdotool, linux.wait_until
+update_requests = linux.update_requests
 
 TITLE = "青砖夜航修改器"
 ERROR_CAPTION = "青砖夜航修改器 - 错误"
@@ -44,6 +45,8 @@ KIT = os.environ.get("QZ_WIN_KIT", os.path.join(BUILD, "kit", "windows", KIT_NAM
 PREFIX = os.environ.get("QZ_WINE_PREFIX", os.path.join(BUILD, "wine", "e2e-prefix"))
 SHOTS = os.environ.get("QZ_WIN_SHOTS", os.path.join(BUILD, "tests", "windows", "e2e", "screenshots"))
 UPDATE_HOST = os.environ.get("QZ_UPDATE_HOST", "127.0.0.1:8113")
+# The page address's file, and the flag file this build asks (QZ_FLAG_PATH).
+PAGE_PATH, FLAG_PATH = "/yz/zxb.txt", linux.FLAG_PATH
 STANDIN_LOADER = os.environ.get("QZ_WIN_WEBVIEW2_LOADER",
                                 os.path.join(BUILD, "tests", "windows", "webview2_standin", LOADER_NAME))
 
@@ -69,7 +72,7 @@ def centred_place():
 
 
 def update_routes(flag=b"1", page=b"http://127.0.0.1/download.htm"):
-    return {"/yz/zxb.txt": Response(page), "/yz/0113.txt": Response(flag)}
+    return {PAGE_PATH: Response(page), FLAG_PATH: Response(flag)}
 
 
 class WinProgram:

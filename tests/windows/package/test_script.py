@@ -13,11 +13,12 @@ ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 SCRIPT = os.path.join(ROOT, "scripts", "package-windows")
 
 BAD_HOSTS = win_env.linux.BAD_HOSTS
+BAD_FLAG_PATHS = win_env.linux.BAD_FLAG_PATHS
 
 
-def run(args, scratch):
+def run(args, scratch, **settings):
     env = dict(os.environ, QZ_PACKAGE_BUILD_DIR=os.path.join(scratch, "build"),
-               QZ_DIST_DIR=os.path.join(scratch, "dist"))
+               QZ_DIST_DIR=os.path.join(scratch, "dist"), **settings)
     return subprocess.run([SCRIPT, *args], env=env, capture_output=True, text=True, timeout=60)
 
 
@@ -37,6 +38,19 @@ class RefusalTest(unittest.TestCase):
                     self.assertIn(f"'{host}'", lines[0])
                     self.assertIn("nothing written", lines[0])
                     self.assertEqual(os.listdir(scratch), [])
+
+    def test_bad_flag_path_is_refused_in_one_line_and_nothing_is_written(self):
+        for what, path in BAD_FLAG_PATHS.items():
+            with self.subTest(what=what), tempfile.TemporaryDirectory() as scratch:
+                result = run(["update.example.com", "games.example.com"], scratch, QZ_VERSION_FLAG_PATH=path)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, "")
+                lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertTrue(lines[0].startswith("scripts/package-windows: QZ_VERSION_FLAG_PATH "), lines[0])
+                self.assertIn(f"'{path}'", lines[0])
+                self.assertIn("nothing written", lines[0])
+                self.assertEqual(os.listdir(scratch), [])
 
     def test_wrong_number_of_hosts_shows_the_usage(self):
         for args in ([], ["update.example.com"], ["a.example.com", "b.example.com", "c.example.com"]):

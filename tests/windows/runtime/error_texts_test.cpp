@@ -21,6 +21,7 @@ const std::string kLoaderPath = "C:\\Users\\玩家\\游戏\\qingzhuan\\WebView2L
 std::vector<Shown> EveryErrorText() {
   return {
       {"missing runtime", rt::MissingRuntimeMessage()},
+      {"data folder", rt::DataFolderMissingMessage()},
       {"missing loader", rt::MissingLoaderMessage(kLoaderPath)},
       {"engine failure", rt::EngineFailureMessage(static_cast<long>(0x80070005))},
       {"engine silent", rt::EngineSilentMessage()},
@@ -73,6 +74,24 @@ TEST(ErrorTexts, EveryTextReadsRightForAPlayer) {
   }
 }
 
+// The zip copy was never installed: a text that sends the player to install
+// again gives the zip player's way beside it.
+bool TellsInstallerAndZipPlayersAlike(std::string_view text) {
+  for (const char* part : {"安装程序", "zip", "整个压缩包重新解压", "所有文件都要放在一起"})
+    if (text.find(part) == std::string_view::npos) return false;
+  return true;
+}
+
+TEST(ErrorTexts, EveryTextThatSaysInstallAgainGivesTheZipWayToo) {
+  int saying_it = 0;
+  for (const Shown& shown : EveryErrorText()) {
+    if (shown.text.find("重新安装") == std::string::npos && shown.text.find("重新运行安装") == std::string::npos) continue;
+    ++saying_it;
+    EXPECT_TRUE(TellsInstallerAndZipPlayersAlike(shown.text)) << shown.what << ": " << shown.text;
+  }
+  EXPECT_GE(saying_it, 6);
+}
+
 TEST(ErrorTexts, CodesStayForSupport) {
   EXPECT_NE(rt::EngineFailureMessage(static_cast<long>(0x80070005)).find("0x80070005"), std::string::npos);
   EXPECT_NE(rt::SystemServicesMessage(static_cast<long>(0x8001010E)).find("0x8001010E"), std::string::npos);
@@ -82,9 +101,13 @@ TEST(ErrorTexts, CodesStayForSupport) {
 TEST(ErrorTexts, AMissingLoaderTellsInstallerAndZipPlayersAlike) {
   const std::string text = rt::MissingLoaderMessage(kLoaderPath);
   EXPECT_NE(text.find(kLoaderPath), std::string::npos);
-  EXPECT_NE(text.find("安装程序"), std::string::npos);
-  EXPECT_NE(text.find("zip"), std::string::npos);
-  EXPECT_NE(text.find("所有文件"), std::string::npos);
+  EXPECT_TRUE(TellsInstallerAndZipPlayersAlike(text)) << text;
+}
+
+TEST(ErrorTexts, AMissingDataFolderSaysWhatThePlayerCanTry) {
+  const std::string text = rt::DataFolderMissingMessage();
+  EXPECT_NE(text.find("重新启动电脑"), std::string::npos) << text;
+  EXPECT_NE(text.find("换一个 Windows 用户"), std::string::npos) << text;
 }
 
 TEST(ErrorTexts, TheEngineTextsNameWhatThePlayerCanTry) {
