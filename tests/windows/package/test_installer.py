@@ -23,6 +23,7 @@ import win_harness as h
 
 FOLDER = "游戏 程序\\青砖 夜航 修改器"  # under the player's profile
 OUR_FOLDER = "qingzhuan"  # what the installer puts under the folder chosen
+WORK_FOLDER = "~qingzhuan-setup"  # the installer's own, inside the install folder
 CAPTION = "青砖夜航修改器 {} 安装"
 FAKE_RUNTIME_VERSION = "120.0.2210.91"
 WEBVIEW2_CLIENT = r"Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -293,7 +294,7 @@ class FailedUpgradeTest(InstallerCase):
         before, entry = files_state(place), self.machine.our_entries()
 
         code = self.machine.install(self.new["installer"], chosen)
-        self.assertNotEqual(code, 0, "the upgrade that could not finish ended as if it had")
+        self.assertEqual(code, 2, "the upgrade that could not finish did not end with 2")
         self.assertEqual(files_state(place), before, "the version before was changed")
         self.assertTrue(r.dos_attributes(os.path.join(place, r.KIT_NAME)) & r.DOS_HIDDEN, "the kit is not hidden")
         self.assertEqual(self.machine.our_entries(), entry, "the entry of the version before changed")
@@ -332,6 +333,57 @@ class FailedUpgradeTest(InstallerCase):
         open by another program; the upgrade goes to the same folder."""
         self.hold(f"{folder}\\licences\\qingzhuan.txt")
         return None
+
+
+@h.cases([
+    # what an installer stopped part-way left where the file of the version
+    # before was; whether the next install can put that file back
+    ("moved_aside_with_nothing_in_its_place", ("nothing", True)),
+    ("moved_aside_with_the_new_file_in_its_place", ("new file", True)),
+    ("moved_aside_with_the_new_file_held_open_in_its_place", ("new file held open", False)),
+])
+class LeftByAStoppedInstallerTest(InstallerCase):
+    """An installer stopped part-way (ended from the task manager, the power
+    gone) leaves a file of the version before in its work folder, moved
+    aside: its only copy. The next install puts it back before anything
+    else, so even an upgrade that cannot finish in its turn leaves the
+    version before whole and working; where it cannot go back, it stays
+    in the work folder and the install ends with 2."""
+
+    def check(self, case):
+        in_its_place, goes_back = case
+        self.install(self.old)  # into the player's programs folder
+        folder = self.machine.local_app_data("Programs", OUR_FOLDER)
+        place = self.machine.unix(folder)
+        before, entry = files_state(place), self.machine.our_entries()
+        name = "licences/qingzhuan.txt" if not goes_back else r.EXE_NAME
+        old_bytes = r.read_bytes(os.path.join(place, name))
+        aside = os.path.join(place, WORK_FOLDER, "old", *name.split("/"))
+        os.makedirs(os.path.dirname(aside))
+        os.rename(os.path.join(place, *name.split("/")), aside)
+        if in_its_place != "nothing":
+            shutil.copyfile(os.path.join(self.new["stage"], *name.split("/")), os.path.join(place, *name.split("/")))
+        r.win_env.give_to_player(place)
+        # Whatever stops this install next: a file of the version before held
+        # open, or the new file that must make way for the one put back.
+        self.hold(f"{folder}\\licences\\qingzhuan.txt")
+
+        self.assertEqual(self.machine.install(self.new["installer"]), 2,
+                         "the upgrade that could not finish did not end with 2")
+        self.assertEqual(self.machine.our_entries(), entry, "the entry of the version before changed")
+        if goes_back:
+            self.assertEqual(files_state(place), before, "the version before is not whole again")
+        else:
+            self.assertEqual(r.read_bytes(aside), old_bytes, "the only copy of a file of the version before went")
+            self.let_go()
+            self.install(self.new)
+            self.assert_installed(self.new, folder)
+            self.assert_entry(self.new, folder)
+            return
+        self.ready_to_run(folder)
+        link, window = self.start_from_shortcut()
+        self.assertEqual(link.target, f"{folder}\\{r.EXE_NAME}")
+        self.assertIsNotNone(window, "the version before no longer starts from its shortcut")
 
 
 class RunningElsewhereTest(InstallerCase):
