@@ -263,17 +263,90 @@ Var Work
 ; until it is in place.
 Var Staged
 Var Replaced
-; The first of our files that could not be put in place, "" while none.
+; The first file that could not be put in place (a new one, or one of the
+; version before put back), "" while none.
 Var Blocked
 
+; Whatever stopped the install (a file write cancelled too), it ends with 2,
+; as the running-program check and the work steps do.
 Function .onInstFailed
   ${If} $Work != ""
     StrCpy $INSTDIR $Target
     SetOutPath "$TEMP"
-    RMDir /r "$Work"
-    ; Only when empty: a folder made for a failed first install.
-    RMDir "$INSTDIR"
+    RMDir /r "$Staged"
+    RMDir /r "$Work\probe"
+    Call ReplacedFileLeft
+    ${If} $Blocked == ""
+      RMDir /r "$Work"
+      ; Only when empty: a folder made for a failed first install.
+      RMDir "$INSTDIR"
+    ${Else}
+      ; The only copy of a file of the version before: it stays, and the
+      ; next install puts it back first.
+      MessageBox MB_OK|MB_ICONEXCLAMATION "旧版本的一个文件没能放回原处，现在保存在：$\r$\n$Blocked$\r$\n$\r$\n请不要删除文件夹 $Work。再运行一次安装程序时，它会先被放回原处。" /SD IDOK
+      DetailPrint "旧版本的文件 $Blocked 没能放回原处，保存在 $Work。"
+    ${EndIf}
   ${EndIf}
+  SetErrorLevel 2
+FunctionEnd
+
+; Sets $Blocked to the first file left in $Replaced, "" when none is.
+Function ReplacedFileLeft
+  StrCpy $Blocked ""
+  ${If} ${FileExists} "$Replaced\*.*"
+    ${Locate} "$Replaced" "/L=F /M=*.* /S=" FoundReplacedFile
+  ${EndIf}
+FunctionEnd
+Function FoundReplacedFile
+  StrCpy $Blocked $R9
+  Push "StopLocate"
+FunctionEnd
+
+; A work folder left by an installer that was stopped part-way (ended from
+; the task manager, the power gone) may hold the only copy of files of the
+; version before, moved aside: they go back to their places first, over the
+; new version's files there. Where one cannot, the work folder stays as it
+; is and the install stops.
+Function PutBackLeftOver
+  StrCpy $Blocked ""
+  ${If} ${FileExists} "$Replaced\*.*"
+    ${Locate} "$Replaced" "/L=F /M=*.* /S=" PutBackLeftOverFile
+  ${EndIf}
+  ${If} $Blocked != ""
+    MessageBox MB_OK|MB_ICONSTOP "上次没有完成的安装把旧版本的一个文件留在了这里，没能放回原处：$\r$\n$Blocked$\r$\n$\r$\n请关闭可能正在使用它的程序后再安装一次；在那之前请不要删除文件夹 $Work。" /SD IDOK
+    DetailPrint "没能放回 $Blocked，没有安装。"
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+  ${If} ${FileExists} "$Work\*.*"
+    DetailPrint "放回了上次没有完成的安装留下的旧版本文件。"
+  ${EndIf}
+  RMDir /r "$Work"
+FunctionEnd
+Function PutBackLeftOverFile
+  Push $R0
+  Push $R1
+  StrLen $R1 $Replaced
+  StrCpy $R0 $R9 "" $R1
+  ${If} $Blocked == ""
+    ${If} ${FileExists} "$Target$R0\*.*"
+      StrCpy $R1 ""
+    ${Else}
+      ${GetParent} "$Target$R0" $R1
+      CreateDirectory "$R1"
+      StrCpy $R1 "ok"
+      ClearErrors
+      ${If} ${FileExists} "$Target$R0"
+        Delete "$Target$R0"
+      ${EndIf}
+      Rename "$R9" "$Target$R0"
+      ${IfThen} ${Errors} ${|} StrCpy $R1 "" ${|}
+    ${EndIf}
+    ${IfThen} $R1 == "" ${|} StrCpy $Blocked "$Target$R0" ${|}
+  ${EndIf}
+  Pop $R1
+  Pop $R0
+  Push ""
 FunctionEnd
 
 ; Makes the work folder; stops, telling the player, where the install
@@ -283,8 +356,7 @@ Function StartWork
   StrCpy $Work "$INSTDIR\${WORK_NAME}"
   StrCpy $Staged "$Work\new"
   StrCpy $Replaced "$Work\old"
-  ; Left by an installer that was stopped: only ever ours.
-  RMDir /r "$Work"
+  Call PutBackLeftOver
   ClearErrors
   CreateDirectory "$Staged"
   ${If} ${Errors}

@@ -10,6 +10,7 @@ tests/support/isolated: its own loopback and Xvfb display."""
 import configparser
 import glob
 import http.server
+import io
 import os
 import pwd
 import re
@@ -18,6 +19,7 @@ import shutil
 import socketserver
 import subprocess
 import sys
+import tarfile
 import tempfile
 import threading
 import time
@@ -50,6 +52,26 @@ def installed_version():
     if result.returncode != 0 or not result.stdout.startswith("install ok installed"):
         return None
     return result.stdout.split()[-1]
+
+
+def apparent_installed_size(deb):
+    """Installed-Size as dpkg-gencontrol counts it, from the package's own
+    entries rather than any file system's blocks: each file and link by its
+    apparent size rounded up to a KiB (a second name of a file counts
+    nothing), every other entry one KiB."""
+    data = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True, check=True).stdout
+    total = 0
+    with tarfile.open(fileobj=io.BytesIO(data), mode="r:") as archive:
+        for entry in archive:
+            if entry.islnk():
+                continue
+            if entry.issym():
+                total += -(-len(os.fsencode(entry.linkname)) // 1024)
+            elif entry.isreg():
+                total += -(-entry.size // 1024)
+            else:
+                total += 1
+    return total
 
 
 def entries_owned_by(uid, folder):
@@ -293,6 +315,10 @@ class InstalledPackageTest(unittest.TestCase):
         checked = run(["sha256sum", "-c", "--strict", "SHA256SUMS"], cwd=os.path.dirname(first))
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
         self.assertIn(f"{os.path.basename(first)}: OK", checked.stdout)
+        # Allocated blocks would differ from one builder's file system to another's.
+        recorded = run(["dpkg-deb", "-f", first, "Installed-Size"], check=True).stdout.strip()
+        self.assertEqual(recorded, str(apparent_installed_size(first)),
+                         "Installed-Size is not the count of the files' apparent sizes")
 
         unpacked = os.path.join(self.scratch, "upgrade")
         subprocess.run(["dpkg-deb", "-R", first, unpacked], check=True)

@@ -3,7 +3,9 @@ folder whose path has Chinese characters and spaces, always into a folder of
 its own name, the program started from its Start-menu entry, an upgrade over
 an older version, the removal through the entry in the list of installed
 programs, the player's own files left alone throughout, an upgrade that
-cannot finish leaving the version before working, an install or removal
+cannot finish leaving the version before working (silent, or cancelled at
+the Retry/Cancel box through the installer's pages), what an installer
+stopped part-way left put back by the next one, an install or removal
 while the program runs (in the folder it installs to, or in the one of the
 version it replaces; a copy running from elsewhere does not count), and the
 WebView2 runtime check. Wine has no WebView2 runtime: the program is started with the
@@ -23,6 +25,7 @@ import win_harness as h
 
 FOLDER = "游戏 程序\\青砖 夜航 修改器"  # under the player's profile
 OUR_FOLDER = "qingzhuan"  # what the installer puts under the folder chosen
+WORK_FOLDER = "~qingzhuan-setup"  # the installer's own, inside the install folder
 CAPTION = "青砖夜航修改器 {} 安装"
 FAKE_RUNTIME_VERSION = "120.0.2210.91"
 WEBVIEW2_CLIENT = r"Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -144,6 +147,20 @@ class InstallerCase(unittest.TestCase):
         if release is self.new:
             signed, said = throwaway_ca.verify(os.path.join(place, r.UNINSTALLER), self.releases["authority"])
             self.assertTrue(signed, "the uninstaller the installer wrote is not signed:\n" + said)
+
+    def assert_version_before_kept(self, folder, before, entry):
+        """After an upgrade that could not finish: the version before in
+        `folder` is as it was (files_state `before`), with its kit hidden,
+        its uninstaller and its `entry`, and starts from its shortcut."""
+        place = self.machine.unix(folder)
+        self.assertEqual(files_state(place), before, "the version before was changed")
+        self.assertTrue(r.dos_attributes(os.path.join(place, r.KIT_NAME)) & r.DOS_HIDDEN, "the kit is not hidden")
+        self.assertEqual(self.machine.our_entries(), entry, "the entry of the version before changed")
+        self.assertTrue(os.path.isfile(os.path.join(place, r.UNINSTALLER)), "the uninstaller went")
+        self.ready_to_run(folder)
+        link, window = self.start_from_shortcut()
+        self.assertEqual(link.target, f"{folder}\\{r.EXE_NAME}")
+        self.assertIsNotNone(window, "the version before no longer starts from its shortcut")
 
     def assert_entry(self, release, folder):
         entries = self.machine.our_entries()
@@ -293,18 +310,10 @@ class FailedUpgradeTest(InstallerCase):
         before, entry = files_state(place), self.machine.our_entries()
 
         code = self.machine.install(self.new["installer"], chosen)
-        self.assertNotEqual(code, 0, "the upgrade that could not finish ended as if it had")
-        self.assertEqual(files_state(place), before, "the version before was changed")
-        self.assertTrue(r.dos_attributes(os.path.join(place, r.KIT_NAME)) & r.DOS_HIDDEN, "the kit is not hidden")
-        self.assertEqual(self.machine.our_entries(), entry, "the entry of the version before changed")
-        self.assertTrue(os.path.isfile(os.path.join(place, r.UNINSTALLER)), "the uninstaller went")
+        self.assertEqual(code, 2, "the upgrade that could not finish did not end with 2")
         if chosen is not None:
             self.assertEqual(os.listdir(self.machine.unix(chosen)), [], "the folder chosen was written in")
-
-        self.ready_to_run(folder)
-        link, window = self.start_from_shortcut()
-        self.assertEqual(link.target, f"{folder}\\{r.EXE_NAME}")
-        self.assertIsNotNone(window, "the version before no longer starts from its shortcut")
+        self.assert_version_before_kept(folder, before, entry)
 
     def unwritable_folder(self, folder):
         """A folder the player may read but not write, chosen with /D=."""
@@ -332,6 +341,108 @@ class FailedUpgradeTest(InstallerCase):
         open by another program; the upgrade goes to the same folder."""
         self.hold(f"{folder}\\licences\\qingzhuan.txt")
         return None
+
+
+class CancelAtTheBoxTest(InstallerCase):
+    """The player upgrades through the installer's pages, meets the
+    Retry/Cancel box for a file of the version before that another program
+    holds open, and presses Cancel: the upgrade ends with 2 and the version
+    before stays as it was and working."""
+
+    def test_pressing_cancel_keeps_the_version_before(self):
+        self.install(self.old)  # into the player's programs folder
+        folder = self.machine.local_app_data("Programs", OUR_FOLDER)
+        place = self.machine.unix(folder)
+        # A runtime to be found, so that no WebView2 box comes before the pages.
+        self.machine.set_registry_string(f"HKEY_CURRENT_USER\\Software\\{WEBVIEW2_CLIENT}", "pv",
+                                         FAKE_RUNTIME_VERSION)
+        self.hold(f"{folder}\\licences\\qingzhuan.txt")
+        before, entry = files_state(place), self.machine.our_entries()
+
+        installer = self.machine.copy_in(self.new["installer"])
+        process = self.machine.session.start("wine", installer)
+        self.addCleanup(process.wait)
+        self.addCleanup(self.machine.session.stop)
+        name = os.path.basename(installer)
+        self.press(self.window_with(name, "安装(&I)"), "安装(&I)")
+        box = self.window_with(name, "取消", text="没能替换这个文件")
+        self.assertIn(f"{folder}\\licences\\qingzhuan.txt", "\n".join(box["dialog"]["texts"]), box["dialog"])
+        self.assertEqual(len(box["dialog"]["buttons"]), 2, box["dialog"])
+        self.press(box, "取消")
+        # The pages say the install stopped; the player closes them.
+        self.press(self.window_with(name, "取消(&C)", text="安装程序未能完成安装。"), "取消(&C)")
+        self.assertEqual(process.wait(60), 2, "the upgrade cancelled at the box did not end with 2")
+        self.assert_version_before_kept(folder, before, entry)
+
+    def window_with(self, exe, button, text=None, timeout=90.0):
+        """The first window of `exe` with an enabled button `button` (and,
+        when given, a text holding `text`), once there is one."""
+        deadline = time.monotonic() + timeout
+        seen = []
+        while time.monotonic() < deadline:
+            seen = self.machine.read("--exe", exe, wait_ms=2000)
+            for window in seen:
+                texts = "\n".join((window.get("dialog") or {}).get("texts", []))
+                if self.button(window, button) is not None and (text is None or text in texts):
+                    return window
+            time.sleep(0.2)
+        self.fail(f"no window with {button!r} {text or ''}: {[window.get('dialog') for window in seen]}")
+
+    @staticmethod
+    def button(window, text):
+        for control in window.get("children", []):
+            if control.get("text") == text and control.get("enabled") and control.get("visible"):
+                return control
+        return None
+
+    def press(self, window, text):
+        h.click(*h.screen_point(window, self.button(window, text)))
+
+
+@h.cases([
+    # what an installer stopped part-way left where the file of the version
+    # before was; whether the next install can put that file back
+    ("moved_aside_with_nothing_in_its_place", ("nothing", True)),
+    ("moved_aside_with_the_new_file_in_its_place", ("new file", True)),
+    ("moved_aside_with_the_new_file_held_open_in_its_place", ("new file held open", False)),
+])
+class LeftByAStoppedInstallerTest(InstallerCase):
+    """An installer stopped part-way (ended from the task manager, the power
+    gone) leaves a file of the version before in its work folder, moved
+    aside: its only copy. The next install puts it back before anything
+    else, so even an upgrade that cannot finish in its turn leaves the
+    version before whole and working; where it cannot go back, it stays
+    in the work folder and the install ends with 2."""
+
+    def check(self, case):
+        in_its_place, goes_back = case
+        self.install(self.old)  # into the player's programs folder
+        folder = self.machine.local_app_data("Programs", OUR_FOLDER)
+        place = self.machine.unix(folder)
+        before, entry = files_state(place), self.machine.our_entries()
+        name = "licences/qingzhuan.txt" if not goes_back else r.EXE_NAME
+        old_bytes = r.read_bytes(os.path.join(place, name))
+        aside = os.path.join(place, WORK_FOLDER, "old", *name.split("/"))
+        os.makedirs(os.path.dirname(aside))
+        os.rename(os.path.join(place, *name.split("/")), aside)
+        if in_its_place != "nothing":
+            shutil.copyfile(os.path.join(self.new["stage"], *name.split("/")), os.path.join(place, *name.split("/")))
+        r.win_env.give_to_player(place)
+        # Whatever stops this install next: a file of the version before held
+        # open, or the new file that must make way for the one put back.
+        self.hold(f"{folder}\\licences\\qingzhuan.txt")
+
+        self.assertEqual(self.machine.install(self.new["installer"]), 2,
+                         "the upgrade that could not finish did not end with 2")
+        if goes_back:
+            self.assert_version_before_kept(folder, before, entry)
+        else:
+            self.assertEqual(self.machine.our_entries(), entry, "the entry of the version before changed")
+            self.assertEqual(r.read_bytes(aside), old_bytes, "the only copy of a file of the version before went")
+            self.let_go()
+            self.install(self.new)
+            self.assert_installed(self.new, folder)
+            self.assert_entry(self.new, folder)
 
 
 class RunningElsewhereTest(InstallerCase):
