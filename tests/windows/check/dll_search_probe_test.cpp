@@ -5,12 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "runtime/runtime.h"
 #include "runtime/windows/check/dll_search_probe.h"
 #include "runtime/windows/dll_search.h"
 #include "runtime/windows/wide_text.h"
+
+namespace check {
+
+// Read in a failure's message.
+void PrintTo(DllSearchSeen seen, std::ostream* out) {
+  *out << (seen == DllSearchSeen::kSystemFolderOnly ? "system folder only"
+           : seen == DllSearchSeen::kBesideProgram  ? "beside the program"
+                                                    : "not measured");
+}
+
+}  // namespace check
 
 namespace {
 
