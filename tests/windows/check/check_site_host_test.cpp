@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/windows/check/check_engine.h"
 #include "runtime/windows/check/check_site_host.h"
 #include "runtime/windows/check/message_pump.h"
 #include "runtime/windows/web_view_flash.h"
-#include "runtime/windows/web_view_loader.h"
 #include "runtime/windows/web_view_player_host.h"
-#include "runtime/windows/wide_text.h"
+#include "stand_in_engine.h"
 #include "stand_in_log.h"
 #include "tests/windows/runtime/scratch_folder.h"
 
@@ -24,19 +22,11 @@ namespace {
 
 using test_support::BareField;
 using test_support::LogEvents;
+using test_support::PutFile;
 using test_support::TextField;
 
 constexpr int kDocument = 1, kScript = 6, kOther = 16;
 constexpr DWORD kWaitMs = 20000;
-
-void PutFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  ASSERT_EQ(written, bytes.size());
-}
 
 // Bytes of every value, so that a body cut short or read twice shows.
 std::string Bytes(std::size_t length, unsigned seed) {
@@ -54,35 +44,6 @@ std::string Fnv1a(const std::string& bytes) {
   return text;
 }
 
-class ScopedVariable {
- public:
-  ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
-    SetEnvironmentVariableW(name, value.c_str());
-  }
-  ~ScopedVariable() { SetEnvironmentVariableW(name_, nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const wchar_t* name_;
-};
-
-class Window {
- public:
-  Window()
-      : handle_(CreateWindowExW(0, L"STATIC", L"check site", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr)) {}
-  ~Window() {
-    if (handle_ != nullptr) DestroyWindow(handle_);
-  }
-  Window(const Window&) = delete;
-  Window& operator=(const Window&) = delete;
-  HWND Handle() const { return handle_; }
-
- private:
-  HWND handle_;
-};
-
 struct Asked {
   const char* source;
   int context;
@@ -98,7 +59,7 @@ TEST(CheckSiteHostTest, TheCheckHostsGetTheSiteFilesAndNothingElse) {
     test_support::ScratchFolder scratch(L"qz-check-site-host");
     const std::wstring site = scratch.Path() + L"\\check-site";
     const std::wstring player = scratch.Path() + L"\\ruffle";
-    for (const std::wstring& folder : {site, site + L"\\check", site + L"\\flash", player, scratch.Path() + L"\\data"})
+    for (const std::wstring& folder : {site, site + L"\\check", site + L"\\flash", player})
       ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::string page = "<!doctype html><p>\xe6\xa3\x80\xe6\x9f\xa5</p>\n" + std::string(1500, 'x');
     const std::string script = "// check\n" + Bytes(900, 7);
@@ -106,28 +67,19 @@ TEST(CheckSiteHostTest, TheCheckHostsGetTheSiteFilesAndNothingElse) {
     const std::string game = "FWS" + Bytes(70000, 3);
     const std::string secret = "not the site's\n";
     const std::string player_script = "// player\n" + Bytes(300, 11);
-    PutFile(site + L"\\check\\requests.htm", page);
-    PutFile(site + L"\\check\\player_requests.js", script);
-    PutFile(site + L"\\flash\\bricks.swf", game);
-    PutFile(scratch.Path() + L"\\secret.txt", secret);
-    PutFile(site + L"\\check\\secret.txt", secret);
-    PutFile(player + L"\\ruffle.js", player_script);
-    if (HasFatalFailure()) return;
+    for (const auto& [path, bytes] : {std::pair{site + L"\\check\\requests.htm", page},
+                                      {site + L"\\check\\player_requests.js", script},
+                                      {site + L"\\flash\\bricks.swf", game},
+                                      {scratch.Path() + L"\\secret.txt", secret},
+                                      {site + L"\\check\\secret.txt", secret},
+                                      {player + L"\\ruffle.js", player_script}})
+      ASSERT_TRUE(PutFile(path, bytes));
 
-    const std::wstring log = scratch.Path() + L"\\engine.log";
-    const std::wstring trigger = scratch.Path() + L"\\trigger.txt";
-    ScopedVariable log_variable(L"QZ_WEBVIEW2_STANDIN_LOG", log);
-    ScopedVariable trigger_variable(L"QZ_WEBVIEW2_STANDIN_TRIGGER", trigger);
-    Window window;
-    ASSERT_NE(window.Handle(), nullptr);
-    std::string failure;
-    const rt::CreateEnvironmentFunction create = rt::LoadWebViewLoader(failure);
-    ASSERT_NE(create, nullptr) << failure;
-    check::EngineStart engine = check::StartEngine(create, scratch.Path() + L"\\data", window.Handle(), kWaitMs);
-    ASSERT_TRUE(engine.view);
+    test_support::StandInEngine engine(scratch.Path());
+    ASSERT_TRUE(engine.View()) << engine.Failure();
     // In the check's order: the player's handler first, then the site's.
-    rt::AnswerPlayerHost(engine.view, rt::FlashPlayerPages{L"ruffle.qingzhuan.example", player, {}});
-    check::AnswerCheckSite(engine.view, site);
+    rt::AnswerPlayerHost(engine.View(), rt::FlashPlayerPages{L"ruffle.qingzhuan.example", player, {}});
+    check::AnswerCheckSite(engine.View(), site);
 
     const std::string check = "https://check.qingzhuan.example";
     const std::string frame = "https://frame.qingzhuan.example";
@@ -159,13 +111,11 @@ TEST(CheckSiteHostTest, TheCheckHostsGetTheSiteFilesAndNothingElse) {
     std::string lines;
     for (const Asked& one : table)
       lines += "resource " + std::string(one.source) + " " + std::to_string(one.context) + " " + one.address + "\n";
-    // Whole or not at all: the stand-in reads the file when it sees it.
-    PutFile(trigger + L".part", lines);
-    ASSERT_TRUE(MoveFileExW((trigger + L".part").c_str(), trigger.c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(engine.Trigger(lines));
     std::vector<std::string> answers;
     check::PumpUntil(
         [&] {
-          answers = LogEvents(log, "resource");
+          answers = LogEvents(engine.Log(), "resource");
           return answers.size() >= table.size();
         },
         kWaitMs);
@@ -175,9 +125,9 @@ TEST(CheckSiteHostTest, TheCheckHostsGetTheSiteFilesAndNothingElse) {
       const std::string& answer = answers[i];
       SCOPED_TRACE(one.address);
       EXPECT_EQ(TextField(answer, "uri"), one.address);
-      EXPECT_EQ(BareField(answer, "raised"), one.status != 0 ? "true" : "false");
+      EXPECT_EQ(BareField(answer, "raised"), std::string(one.status != 0 ? "true" : "false"));
       if (one.status == 0) continue;
-      EXPECT_EQ(BareField(answer, "answered"), "true");
+      EXPECT_EQ(BareField(answer, "answered"), std::string("true"));
       EXPECT_EQ(BareField(answer, "status"), std::to_string(one.status));
       const std::string headers = TextField(answer, "headers").value_or("");
       EXPECT_NE(("\r\n" + headers + "\r\n").find("\r\nContent-Type: " + one.type + "\r\n"), std::string::npos)
@@ -186,7 +136,6 @@ TEST(CheckSiteHostTest, TheCheckHostsGetTheSiteFilesAndNothingElse) {
       EXPECT_EQ(BareField(answer, "body_length"), std::to_string(body.size()));
       EXPECT_EQ(TextField(answer, "body_fnv1a"), Fnv1a(body));
     }
-    check::CloseEngine(engine);
   }
   OleUninitialize();
 }
