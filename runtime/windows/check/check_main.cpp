@@ -6,6 +6,7 @@
 #include <ole2.h>
 
 #include "app/check/check_report.h"
+#include "runtime/runtime.h"
 #include "runtime/windows/check/check_window.h"
 #include "runtime/windows/check/engine_checks.h"
 #include "runtime/windows/check/message_pump.h"
@@ -103,6 +104,9 @@ int Run() {
       run.rows[0].outcome = Outcome::Failed;
       run.rows[0].reason = "临时文件夹没能创建，网页引擎没有地方放数据。";
     } else {
+      // Before the loader is loaded: a bare name would find it loaded.
+      context.dll_search =
+          SeeDllSearch(rt::WidePath(rt::ExecutableDirectory()), rt::WideFromUtf8(rt::kWebViewLoader));
       context.create = rt::LoadWebViewLoader(loader_failure);
       RunChecks(run, context, window, loader_failure);
       SaveFramePicture(run, context.frame_png);

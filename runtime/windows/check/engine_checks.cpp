@@ -10,6 +10,7 @@
 #include "runtime/runtime.h"
 #include "runtime/windows/calls_by_name.h"
 #include "runtime/windows/check/check_site_host.h"
+#include "runtime/windows/check/dll_search_probe.h"
 #include "runtime/windows/check/message_pump.h"
 #include "runtime/windows/check/page_talk.h"
 #include "runtime/windows/check/picture_pixels.h"
@@ -29,10 +30,6 @@ constexpr unsigned long kSaveMs = 20000;
 constexpr unsigned long kScriptMs = 5000;
 constexpr unsigned long kCaptureMs = 5000;
 constexpr unsigned long kFramePauseMs = 250;
-// The demo game's board colour (site/flash/bricks/Bricks.hx), and how much of
-// it makes a drawn frame: as the page-side tests judge theirs.
-constexpr unsigned char kBoard[] = {0x1e, 0x3d, 0x4f};
-constexpr long kBoardPixels = 1000;
 
 std::wstring SiteAddress(const std::string& path) {
   return rt::WideFromUtf8("https://" + std::string(kCheckHost) + "/" + path);
@@ -83,7 +80,7 @@ bool NeedsView(const CheckContext& context, CheckRow& row) {
 }  // namespace
 
 void CheckEngineStart(CheckContext& context, CheckRow& row, const std::string& loader_failure) {
-  row.Add("dll_search", "system folder only, set before the loader was loaded");
+  row.Add("dll_search", DllSearchFigure(context.dll_search, rt::kWebViewLoader));
   if (context.create == nullptr) {
     row.outcome = Outcome::Failed;
     row.reason = loader_failure;
@@ -95,7 +92,11 @@ void CheckEngineStart(CheckContext& context, CheckRow& row, const std::string& l
   context.engine = StartEngine(context.create, context.data_folder, context.panel, kEngineStartMs);
   row.AddNumber("environment_ms", context.engine.environment_ms);
   row.AddNumber("cold_start_ms", context.engine.controller_ms);
-  if (!SamePath(rt::LongPathForm(loaded), rt::LongPathForm(expected)) && !SamePath(loaded, expected)) {
+  if (context.dll_search == DllSearchSeen::kBesideProgram) {
+    row.outcome = Outcome::Failed;
+    row.reason = std::string("库的查找没有只限于系统文件夹：只凭名字就找到了程序旁边的 ") + rt::kWebViewLoader +
+                 "，放在程序旁边、与系统库同名的文件也会被加载。";
+  } else if (!SamePath(rt::LongPathForm(loaded), rt::LongPathForm(expected)) && !SamePath(loaded, expected)) {
     row.outcome = Outcome::Failed;
     row.reason = "加载器不是本程序旁边的那一个：" + rt::Utf8FromWide(loaded);
   } else if (!context.engine.answered) {
@@ -174,8 +175,8 @@ void CheckFirstFrame(CheckContext& context, CheckRow& row) {
       [&] {
         PumpFor(kFramePauseMs);
         picture = CapturePicture(context.engine.view, kCaptureMs);
-        board = picture.empty() ? -1 : CountColour(picture, kBoard[0], kBoard[1], kBoard[2]);
-        return board > kBoardPixels;
+        board = picture.empty() ? -1 : BoardPixels(picture);
+        return ShowsBoard(board);
       },
       kFirstFrameMs);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -6,12 +6,15 @@
 
 #include "app/check/check_report.h"
 #include "runtime/windows/check/check_engine.h"
+#include "runtime/windows/check/dll_search_probe.h"
 
 namespace check {
 
 struct CheckContext {
   rt::CreateEnvironmentFunction create = nullptr;
   std::wstring data_folder;
+  // The library search, as seen before the loader was loaded.
+  DllSearchSeen dll_search = DllSearchSeen::kNotMeasured;
   HWND window = nullptr;
   HWND panel = nullptr;
   EngineStart engine;

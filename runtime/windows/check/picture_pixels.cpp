@@ -40,4 +40,6 @@ long CountColour(const std::string& png, unsigned char red, unsigned char green,
   return count;
 }
 
+long BoardPixels(const std::string& png) { return CountColour(png, kBoardColour[0], kBoardColour[1], kBoardColour[2]); }
+
 }  // namespace check

@@ -12,6 +12,9 @@ import shutil
 import win_harness as h
 
 CHECK = os.environ.get("QZ_WIN_CHECK", os.path.join(h.BUILD, "runtime", "windows", "check", "qingzhuan-check.exe"))
+# The same check built with a library search rule that narrows nothing.
+CHECK_WITHOUT_DLL_RULE = os.environ.get("QZ_WIN_CHECK_WITHOUT_DLL_RULE", os.path.join(
+    h.BUILD, "tests", "windows", "e2e", "qingzhuan_check_without_dll_rule.exe"))
 CHECK_NAME = "qingzhuan-check.exe"
 CAPTION = "青砖夜航修改器 发布前检查"
 VERSION = os.environ.get("QZ_VERSION", "1.0.0")
@@ -21,6 +24,9 @@ ALL_PASSED, ONE_FAILED, SOME_NOT_RUN, NO_REPORT = 0, 1, 2, 3
 ENGINE_FAILURE_TEXT = "WebView2 错误 0x80070005"
 MISSING_RUNTIME_START = "这台电脑上没有找到 Microsoft Edge WebView2 运行时"
 MISSING_LOADER_WORD = "WebView2Loader.dll"
+DLL_RULE_MISSING_START = "库的查找没有只限于系统文件夹"
+DLL_SEARCH_RESTRICTED = "system folder only: WebView2Loader.dll beside the program is not found by its bare name"
+DLL_SEARCH_OPEN = "not restricted: WebView2Loader.dll beside the program is found by its bare name"
 
 
 class CheckProgram(h.WinProgram):
@@ -28,12 +34,12 @@ class CheckProgram(h.WinProgram):
     program ("bin"), with the stand-in loader beside it unless told
     otherwise."""
 
-    def __init__(self, check_loader=h.STANDIN_LOADER, **options):
+    def __init__(self, check_loader=h.STANDIN_LOADER, check=CHECK, **options):
         super().__init__(**options)
         self.check_dir = os.path.join(self.root, "check")
         os.makedirs(self.check_dir)
         self.path = os.path.join(self.check_dir, CHECK_NAME)
-        shutil.copyfile(CHECK, self.path)
+        shutil.copyfile(check, self.path)
         os.chmod(self.path, 0o755)
         if check_loader is not None:
             shutil.copyfile(check_loader, os.path.join(self.check_dir, h.LOADER_NAME))
@@ -124,6 +130,7 @@ class ReleaseCheckTest(h.WineTest):
             self.assertIn(f"{row['number']}. 无法进行：", texts)
         start = report["checks"][0]["figures"]
         self.assertTrue(start["loader_path"].lower().endswith("\\check\\webview2loader.dll"), start)
+        self.assertEqual(start["dll_search"], DLL_SEARCH_RESTRICTED)
         self.assertGreater(start["cold_start_ms"], 2500, "the cold start was not timed to the controller")
         self.assert_left_nothing(program)
 
@@ -134,6 +141,9 @@ class ReleaseCheckTest(h.WineTest):
              ENGINE_FAILURE_TEXT),
             ("no runtime", {"engine": "no-runtime"}, MISSING_RUNTIME_START),
             ("no loader", {"check_loader": None}, MISSING_LOADER_WORD),
+            # The engine starts, but a library beside the check could have
+            # been loaded in place of a system one.
+            ("no library search rule", {"check": CHECK_WITHOUT_DLL_RULE}, DLL_RULE_MISSING_START),
         ]
         for name, options, reason in table:
             with self.subTest(name):
@@ -144,6 +154,7 @@ class ReleaseCheckTest(h.WineTest):
                 first = report["checks"][0]
                 self.assertEqual(first["outcome"], "failed", first)
                 self.assertIn(reason, first["reason"])
+                self.assertEqual(first["figures"]["dll_search"] == DLL_SEARCH_OPEN, "check" in options, first)
                 self.assertIn("1. 失败：", texts)
                 self.assertEqual([row["outcome"] for row in report["checks"][1:]], ["could_not_run"] * 7)
                 # Only a loader that says it is the stand-in is called one.

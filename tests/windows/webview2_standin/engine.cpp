@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "controller_scale.h"
 #include "record.h"
 #include "resources.h"
@@ -74,12 +75,16 @@ HWND TaskWindow() {
   return window;
 }
 
-void RunLater(std::function<void()> task, UINT delay_ms = 0) {
+}  // namespace
+
+void RunLater(std::function<void()> task, UINT delay_ms) {
   static UINT_PTR next = 100;
   const UINT_PTR id = ++next;
   Tasks()[id] = std::move(task);
   SetTimer(TaskWindow(), id, delay_ms == 0 ? USER_TIMER_MINIMUM : delay_ms, nullptr);
 }
+
+namespace {
 
 UINT ControllerDelay() {
   const std::wstring delay = Environment(L"QZ_WEBVIEW2_STANDIN_DELAY_MS");
@@ -480,6 +485,7 @@ ICoreWebView2_3Vtbl* ViewTable() {
       Record("navigate").Field("uri", uri).Flag("window_visible", RootVisible(SelfOf<View>(self)->area)).Write();
       return S_OK;
     };
+    t.CapturePreview = &CapturePreview;
     t.Reload = [](ICoreWebView2_3*) {
       Record("reload").Write();
       return S_OK;

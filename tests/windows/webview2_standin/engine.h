@@ -11,7 +11,13 @@
 #endif
 #include <WebView2.h>
 
+#include <functional>
+
 namespace standin {
+
+// Runs `task` from the thread's messages, after `delay_ms` (0: at once), as
+// the engine answers.
+void RunLater(std::function<void()> task, UINT delay_ms = 0);
 
 // Starts the environment as QZ_WEBVIEW2_STANDIN_MODE says: "normal" (or
 // unset) answers, "never" never does, "no-runtime" fails as the real loader
