@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check/check_site.h"
 #include "runtime/windows/check/check_site_host.h"
 #include "runtime/windows/check/message_pump.h"
 #include "runtime/windows/web_view_flash.h"
@@ -81,8 +82,8 @@ TEST(CheckSiteHostTest, TheCheckHostsGetTheSiteFilesAndNothingElse) {
     rt::AnswerPlayerHost(engine.View(), rt::FlashPlayerPages{L"ruffle.qingzhuan.example", player, {}});
     check::AnswerCheckSite(engine.View(), site);
 
-    const std::string check = "https://check.qingzhuan.example";
-    const std::string frame = "https://frame.qingzhuan.example";
+    const std::string check = "https://" + std::string(check::kCheckHost);
+    const std::string frame = "https://" + std::string(check::kCheckFrameHost);
     const std::string html = "text/html", js = "application/javascript", plain = "text/plain";
     const std::vector<Asked> table = {
         {"top", kDocument, check + "/check/requests.htm?other=" + frame, 200, html, &page},
@@ -106,7 +107,7 @@ TEST(CheckSiteHostTest, TheCheckHostsGetTheSiteFilesAndNothingElse) {
         {"top", kScript, "https://ruffle.qingzhuan.example/ruffle.js", 200, js, &player_script},
         // Other hosts are never asked of the program.
         {"top", kDocument, "https://other.qingzhuan.example/check/requests.htm", 0, "", nullptr},
-        {"top", kDocument, "https://check.qingzhuan.example.test/check/requests.htm", 0, "", nullptr},
+        {"top", kDocument, check + ".test/check/requests.htm", 0, "", nullptr},
     };
     std::string lines;
     for (const Asked& one : table)
