@@ -25,4 +25,9 @@ bool FocusNextTabStop(HWND control, bool backwards) {
   return true;
 }
 
+bool TakenByTabOrder(MSG& message, bool (*has_tab_order)(HWND window)) {
+  HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  return root != nullptr && has_tab_order(root) && IsDialogMessageW(root, &message);
+}
+
 }  // namespace rt

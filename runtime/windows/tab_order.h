@@ -17,4 +17,9 @@ FocusArrival HowFocusArrives();
 // False, and the focus left where it is, if `control` is the only one.
 bool FocusNextTabStop(HWND control, bool backwards);
 
+// Tab, Shift+Tab and Esc acting on the window `message` is for, wherever in
+// it the focus is, when `has_tab_order` says that window has one: true if
+// the message was taken for that, and is not to be dispatched again.
+bool TakenByTabOrder(MSG& message, bool (*has_tab_order)(HWND window));
+
 }  // namespace rt

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "runtime/window_description.h"
-#include "runtime/windows/tab_order.h"
 #include "runtime/windows/web_view_host.h"
 #include "runtime/windows/web_view_loader.h"
 #include "runtime/windows/web_view_rules.h"
@@ -48,20 +47,6 @@ void PaintFailure(HWND panel, const WebViewHost& host) {
   EndPaint(panel, &paint);
 }
 
-// Tab brings the focus to the page's first element, Shift+Tab to its last,
-// as they would to the first and last control of a group.
-COREWEBVIEW2_MOVE_FOCUS_REASON FocusReason(FocusArrival arrival) {
-  switch (arrival) {
-    case FocusArrival::Tab:
-      return COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT;
-    case FocusArrival::ShiftTab:
-      return COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS;
-    case FocusArrival::Other:
-      break;
-  }
-  return COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC;
-}
-
 bool ShowsFailure(const HostHolder* holder) { return holder != nullptr && *holder && !(*holder)->Failure().empty(); }
 
 // No exception leaves a window procedure.
@@ -81,7 +66,7 @@ LRESULT CALLBACK PanelProcedure(HWND panel, UINT message, WPARAM wparam, LPARAM 
       break;
     case WM_SETFOCUS:
       // Tab or a click on the control: the page takes the keys.
-      if (holder != nullptr) (*holder)->Focus(FocusReason(HowFocusArrives()));
+      if (holder != nullptr) (*holder)->TakeFocus();
       return 0;
     case WM_NCDESTROY:
       ForgetHost(panel);

@@ -7,9 +7,10 @@
 #include "runtime/runtime.h"
 #include "runtime/windows/error_texts.h"
 #include "runtime/windows/system_browser.h"
-#include "runtime/windows/tab_order.h"
 #include "runtime/windows/web_view_flash.h"
+#include "runtime/windows/web_view_focus.h"
 #include "runtime/windows/web_view_handler.h"
+#include "runtime/windows/web_view_new_window.h"
 #include "runtime/windows/web_view_options.h"
 #include "runtime/windows/web_view_player_host.h"
 #include "runtime/windows/web_view_rules.h"
@@ -156,19 +157,8 @@ void WebViewHost::WatchNewWindows() {
   view_->add_NewWindowRequested(handler.Get(), &token);
 }
 
-// A page that asks for a new window gets the system's browser instead, for
-// web addresses only, and only when the player's click or key asked for it:
-// the engine's own pop-up blocker is off, and an advertisement's script on a
-// plain-HTTP page could otherwise open browser windows without end. The
-// engine opens no window of its own either way.
 HRESULT WebViewHost::OnNewWindow(ICoreWebView2NewWindowRequestedEventArgs* args) {
-  args->put_Handled(TRUE);
-  BOOL user_initiated = FALSE;
-  if (FAILED(args->get_IsUserInitiated(&user_initiated)) || !user_initiated) return S_OK;
-  wchar_t* uri = nullptr;
-  if (FAILED(args->get_Uri(&uri)) || uri == nullptr) return S_OK;
-  const TaskText owned(uri);
-  if (const auto address = AddressForSystemBrowser(uri)) OpenInSystemBrowser(*address);
+  if (const auto address = TakeNewWindowRequest(*args)) OpenInSystemBrowser(*address);
   return S_OK;
 }
 
@@ -227,13 +217,8 @@ void WebViewHost::WatchFocusLeaving() {
   controller_->add_MoveFocusRequested(handler.Get(), &token);
 }
 
-// Tab past the page's last element (Shift+Tab before its first) goes on to
-// the window's next (previous) control, as from any other control; the page
-// keeps the focus, going round, when it is the window's only tab stop.
 HRESULT WebViewHost::OnFocusLeaving(ICoreWebView2MoveFocusRequestedEventArgs* args) {
-  COREWEBVIEW2_MOVE_FOCUS_REASON reason{};
-  if (FAILED(args->get_Reason(&reason)) || reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC) return S_OK;
-  if (FocusNextTabStop(panel_, reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS)) args->put_Handled(TRUE);
+  PassFocusOutOfPage(panel_, *args);
   return S_OK;
 }
 
@@ -255,8 +240,8 @@ void WebViewHost::ParentMoved() {
   if (controller_) controller_->NotifyParentWindowPositionChanged();
 }
 
-void WebViewHost::Focus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
-  if (controller_) controller_->MoveFocus(reason);
+void WebViewHost::TakeFocus() {
+  if (controller_) PassFocusIntoPage(*controller_.Get());
 }
 
 void WebViewHost::Close() {

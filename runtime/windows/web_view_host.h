@@ -32,10 +32,9 @@ class WebViewHost : public std::enable_shared_from_this<WebViewHost> {
   // engine places its own pop-ups (drop-down lists, the input method's
   // candidates) and its accessibility tree from there.
   void ParentMoved();
-  // Hands the keyboard focus to the page: with NEXT or PREVIOUS, as Tab or
-  // Shift+Tab came into the control, the page's first or last element takes
-  // it.
-  void Focus(COREWEBVIEW2_MOVE_FOCUS_REASON reason);
+  // The panel has taken the keyboard focus: the page takes it on, at its
+  // first or last element as Tab or Shift+Tab came into the control.
+  void TakeFocus();
   // Lets go of the engine; nothing of it calls back after this.
   void Close();
 

@@ -14,6 +14,7 @@
 #include "runtime/windows/open_windows.h"
 #include "runtime/windows/out_of_memory.h"
 #include "runtime/windows/system_browser.h"
+#include "runtime/windows/tab_order.h"
 #include "runtime/windows/wide_text.h"
 #include "runtime/windows/window_builder.h"
 
@@ -82,8 +83,7 @@ void RunShutdownSteps() {
 
 // Tab, Shift+Tab and Esc act on a described window wherever its focus is.
 void Dispatch(MSG& message) {
-  HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-  if (IsDescribedWindow(root) && IsDialogMessageW(root, &message)) return;
+  if (TakenByTabOrder(message, &IsDescribedWindow)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
 }

@@ -81,7 +81,6 @@ bool SaveReport(const CheckRun& run, std::string& note) {
 
 int Run() {
   rt::RestrictDllSearch();
-  SetProcessDPIAware();
   const HRESULT ole = OleInitialize(nullptr);
   CheckRun run;
   run.program_version = QZ_CHECK_VERSION;

@@ -1,5 +1,7 @@
 #include "runtime/windows/check/check_window.h"
 
+#include <string_view>
+
 #include "runtime/windows/check/message_pump.h"
 #include "runtime/windows/wide_text.h"
 
@@ -84,6 +86,11 @@ CheckWindow::CheckWindow() {
 CheckWindow::~CheckWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
   if (font_ != nullptr) DeleteObject(font_);
+}
+
+bool IsCheckWindow(HWND window) {
+  wchar_t name[32] = {};
+  return window != nullptr && GetClassNameW(window, name, 32) > 0 && std::wstring_view(name) == kWindowClass;
 }
 
 void CheckWindow::Progress(const std::string& utf8_line) {

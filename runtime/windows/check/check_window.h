@@ -26,4 +26,8 @@ class CheckWindow {
   HFONT font_ = nullptr;
 };
 
+// Whether `window` is the check's window (the one whose controls Tab moves
+// between).
+bool IsCheckWindow(HWND window);
+
 }  // namespace check

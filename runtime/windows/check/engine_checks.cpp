@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "app/check/check_site.h"
 #include "runtime/flash_script_text.h"
@@ -16,6 +17,7 @@
 #include "runtime/windows/check/picture_pixels.h"
 #include "runtime/windows/web_view_flash.h"
 #include "runtime/windows/web_view_handler.h"
+#include "runtime/windows/web_view_new_window.h"
 #include "runtime/windows/web_view_player_host.h"
 #include "runtime/windows/web_view_rules.h"
 #include "runtime/windows/wide_text.h"
@@ -234,20 +236,18 @@ void CheckNewWindows(CheckContext& context, CheckRow& row) {
   if (!NeedsView(context, row)) return;
   struct Asked {
     std::string uri;
-    bool user = false;
+    std::optional<std::string> would_open;  // what the player's window would hand the system's browser
   };
   auto asked = std::make_shared<std::vector<Asked>>();
-  // As the player's window decides, but the address is written down
-  // instead of opened.
+  // Decided as the player's window decides, but the address is written
+  // down instead of opened.
   auto handler = rt::MakeComObject<rt::NewWindowHandler>(
       [asked](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) -> HRESULT {
         if (args == nullptr) return S_OK;
-        args->put_Handled(TRUE);
-        BOOL user = FALSE;
+        std::optional<std::string> would_open = rt::TakeNewWindowRequest(*args);
         LPWSTR uri = nullptr;
-        args->get_IsUserInitiated(&user);
         if (SUCCEEDED(args->get_Uri(&uri)) && uri != nullptr) {
-          asked->push_back({rt::Utf8FromWide(uri), user != FALSE});
+          asked->push_back({rt::Utf8FromWide(uri), std::move(would_open)});
           CoTaskMemFree(uri);
         }
         return S_OK;
@@ -258,8 +258,7 @@ void CheckNewWindows(CheckContext& context, CheckRow& row) {
   PumpFor(2000);
   std::optional<std::string> scripted_would_open;
   for (const Asked& one : *asked)
-    if (one.uri.find("check-popup") != std::string::npos && one.user)
-      scripted_would_open = rt::AddressForSystemBrowser(rt::WideFromUtf8(one.uri));
+    if (one.uri.find("check-popup") != std::string::npos && one.would_open) scripted_would_open = one.would_open;
   // A real click in the middle of the page, where its link lies.
   RECT panel{};
   GetWindowRect(context.panel, &panel);
@@ -274,8 +273,7 @@ void CheckNewWindows(CheckContext& context, CheckRow& row) {
   PumpUntil(
       [&] {
         for (const Asked& one : *asked)
-          if (one.uri.find("check-link") != std::string::npos && one.user)
-            clicked_address = rt::AddressForSystemBrowser(rt::WideFromUtf8(one.uri));
+          if (one.uri.find("check-link") != std::string::npos && one.would_open) clicked_address = one.would_open;
         return clicked_address.has_value();
       },
       5000);

@@ -1,17 +1,12 @@
 #include "runtime/windows/check/message_pump.h"
 
+#include "runtime/windows/check/check_window.h"
+#include "runtime/windows/tab_order.h"
+
 namespace check {
 namespace {
 
 bool cancelled = false;
-
-// Tab moves the focus between the window's tab stops, as in the player's
-// window; no other key is taken from the controls.
-bool MovedFocusByTab(MSG& message) {
-  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || message.hwnd == nullptr) return false;
-  HWND root = GetAncestor(message.hwnd, GA_ROOT);
-  return root != nullptr && IsDialogMessageW(root, &message);
-}
 
 void DispatchQueued() {
   MSG message;
@@ -20,7 +15,9 @@ void DispatchQueued() {
       cancelled = true;
       return;
     }
-    if (MovedFocusByTab(message)) continue;
+    // Tab moves the focus between the window's tab stops as in the
+    // player's window.
+    if (rt::TakenByTabOrder(message, &IsCheckWindow)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -1,7 +1,7 @@
 // Check 8: Tab from the window's last control into the page, through the
 // page's elements and out again to the window's control, with real key
-// presses, the engine's focus events handled as the player's window handles
-// them.
+// presses, the focus handed into the page and out of it by the player's
+// browser control's own code.
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -11,7 +11,7 @@
 #include "runtime/windows/check/engine_checks.h"
 #include "runtime/windows/check/message_pump.h"
 #include "runtime/windows/check/page_talk.h"
-#include "runtime/windows/tab_order.h"
+#include "runtime/windows/web_view_focus.h"
 #include "runtime/windows/web_view_handler.h"
 #include "runtime/windows/wide_text.h"
 
@@ -39,12 +39,11 @@ struct FocusTrail {
 
 FocusTrail* trail = nullptr;  // the panel's procedure finds it here while the check runs
 
-// The panel as the player's browser control behaves: Tab into it hands the
-// focus to the page's first element. No exception leaves it.
+// The panel as the player's browser control behaves: the page takes the
+// focus it is given, at its first element after Tab. No exception leaves it.
 LRESULT CALLBACK PanelProcedure(HWND panel, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
-  if (message == WM_SETFOCUS && trail != nullptr && rt::HowFocusArrives() == rt::FocusArrival::Tab) {
-    ++trail->moved_in;
-    trail->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT);
+  if (message == WM_SETFOCUS && trail != nullptr) {
+    if (rt::PassFocusIntoPage(*trail->controller) == COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT) ++trail->moved_in;
     return 0;
   }
   const WNDPROC own = trail != nullptr && trail->panel_procedure != nullptr ? trail->panel_procedure : &DefWindowProcW;
@@ -127,12 +126,7 @@ void CheckTabFocus(CheckContext& context, CheckRow& row) {
       [&focus, panel = context.panel](ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs* args) {
         if (args == nullptr) return S_OK;
         ++focus.asked_out;
-        COREWEBVIEW2_MOVE_FOCUS_REASON reason{};
-        if (SUCCEEDED(args->get_Reason(&reason)) && reason != COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC &&
-            rt::FocusNextTabStop(panel, reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS)) {
-          focus.handed_out = true;
-          args->put_Handled(TRUE);
-        }
+        if (rt::PassFocusOutOfPage(panel, *args)) focus.handed_out = true;
         return S_OK;
       });
   EventRegistrationToken token{};
