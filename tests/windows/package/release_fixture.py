@@ -1,12 +1,14 @@
 """The releases the tests take apart and install, built once per test run
-from the build's program by the same two steps scripts/package-windows
-takes (packaging/windows/stage, then packaging/windows/release): the new one
-signed with a certificate of a throw-away authority made here, as a maker
-signs; and an older one to upgrade from, unsigned: version OLD_VERSION, whose
-kit differs from the new one's, whose read-me names its own version, and
-whose Flash player has a file the new one no longer has (the player's files
-carry content hashes in their names, so every new player version renames
-them). What the release step said goes into the manifest too.
+from the build's program by the same steps scripts/package-windows takes
+(packaging/windows/stage, packaging/windows/release, then
+packaging/windows/check_release): the new one signed with a certificate of a
+throw-away authority made here, as a maker signs, with the maker's release
+check beside it; and an older one to upgrade from, unsigned: version
+OLD_VERSION, whose kit differs from the new one's, whose read-me names its
+own version, and whose Flash player has a file the new one no longer has
+(the player's files carry content hashes in their names, so every new player
+version renames them). What the release steps said goes into the manifest
+too.
 
     python3 release_fixture.py make BUILD_DIR OUT_DIR
     python3 release_fixture.py remove BUILD_DIR OUT_DIR
@@ -23,6 +25,7 @@ from throwaway_ca import ThrowawayCa
 ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 STAGE = os.path.join(ROOT, "packaging", "windows", "stage")
 RELEASE = os.path.join(ROOT, "packaging", "windows", "release")
+CHECK_RELEASE = os.path.join(ROOT, "packaging", "windows", "check_release")
 OLD_VERSION = "0.9.0"
 OLD_PLAYER_FILE = "core.ruffle.0123456789abcdef0123.js"
 MANIFEST = "releases.json"
@@ -60,6 +63,15 @@ def release(stage, version, icon, out, env):
             "checksums": os.path.join(out, "SHA256SUMS"), "said": result.stderr}
 
 
+def check_release(build, stage, out, env):
+    """The maker's check zip, written into the folder of the release it
+    checks, as into dist/."""
+    result = subprocess.run([CHECK_RELEASE, build, stage, out], env=env, capture_output=True, text=True)
+    if result.returncode != 0:
+        raise RuntimeError(f"{CHECK_RELEASE} failed:\n{result.stderr}")
+    return {"zip": result.stdout.split()[-1], "said": result.stderr}
+
+
 def make_older(old_stage, version):
     readme = os.path.join(old_stage, "readme.txt")
     with open(readme, encoding="utf-8-sig", newline="") as f:
@@ -85,6 +97,7 @@ def make(build, out):
     make_older(old_stage, version)
     subprocess.run([STAGE, build, stage], env=environment(epoch, signing), check=True)
     manifest = {"new": release(stage, version, icon, os.path.join(out, "new"), environment(epoch, signing)),
+                "check": check_release(build, stage, os.path.join(out, "new"), environment(epoch, signing)),
                 "old": release(old_stage, OLD_VERSION, icon, os.path.join(out, "old"), environment(epoch)),
                 "old_player_file": OLD_PLAYER_FILE, "source_date_epoch": epoch,
                 "authority": authority.certificate, "signing": signing}

@@ -24,6 +24,7 @@ ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 SCRIPT = os.path.join(ROOT, "scripts", "package-windows")
 SIGN = os.path.join(ROOT, "packaging", "windows", "sign")
 RELEASE = os.path.join(ROOT, "packaging", "windows", "release")
+CHECKSUMS = os.path.join(ROOT, "scripts", "lib", "checksums.sh")
 UNSIGNED_LINE = "No code-signing certificate given (QZ_SIGN_PKCS12): the Windows releases are unsigned."
 
 
@@ -90,13 +91,30 @@ class SignedReleaseTest(unittest.TestCase):
                 self.assertFalse(signed)
                 self.assertIn("No signature found", said)
 
+    def written_again(self, release):
+        """The release's folder with SHA256SUMS written again after the
+        maker's check zip came beside it, as scripts/package writes it into
+        dist/ after scripts/package-windows, or a second run does."""
+        copy = os.path.join(self.scratch, "written-again")
+        shutil.copytree(os.path.dirname(release["checksums"]), copy)
+        self.assertIn(os.path.basename(self.releases["check"]["zip"]), os.listdir(copy), "no check zip beside it")
+        subprocess.run(["bash", "-c", 'set -euo pipefail; source "$1"; qz_write_checksums "$2"', "-", CHECKSUMS, copy],
+                       check=True, capture_output=True)
+        return os.path.join(copy, "SHA256SUMS")
+
     def test_checksums_list_the_releases_as_sha256sum_checks_them(self):
-        for which in ("new", "old"):
-            release = self.releases[which]
-            folder = os.path.dirname(release["checksums"])
+        new, old = self.releases["new"], self.releases["old"]
+        table = [
+            ("new", new, new["checksums"]),
+            ("old", old, old["checksums"]),
+            ("written_again_beside_the_check_zip", new, self.written_again(new)),
+        ]
+        for which, release, checksums in table:
+            folder = os.path.dirname(checksums)
             with self.subTest(release=which):
-                with open(release["checksums"], encoding="utf-8") as f:
+                with open(checksums, encoding="utf-8") as f:
                     names = [line.split("  ", 1)[1] for line in f.read().splitlines()]
+                # The players' releases, never the maker's check.
                 self.assertEqual(names, sorted(os.path.basename(release[k]) for k in ("zip", "installer")))
                 result = subprocess.run(["sha256sum", "-c", "--strict", "SHA256SUMS"], cwd=folder,
                                         capture_output=True, text=True)
