@@ -7,8 +7,8 @@ QZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config python3
 # xdg-open, and the web sandbox's tools. scripts/package makes them the
 # package's dependencies too.
 QZ_RUN_PACKAGES=(fonts-wqy-microhei xdg-utils bubblewrap xdg-dbus-proxy)
-# The demo site's game, compiled only where the site is served: scripts/run
-# and the tests.
+# The demo site's game, compiled only where the site is served: scripts/run,
+# the tests, and the maker's release check (scripts/package-windows).
 QZ_SITE_PACKAGES=(haxe)
 QZ_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)
 # The Windows program: the cross compiler, the resource tools, and Wine to
