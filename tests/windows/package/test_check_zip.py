@@ -1,8 +1,9 @@
 """The maker's release check zip, as scripts/package-windows writes it beside
 the player's releases: named after the version, one folder holding the check
-program built here (signed as the program is), the web view's real loader,
-the Flash player's runtime files, the licences, and the check's own site with
-the demo game; and the player's zip and installer carry nothing of it."""
+program built here (signed as the program is, under the program's own
+manifest), the web view's real loader, the Flash player's runtime files, the
+licences, and the check's own site with the demo game; and the player's zip
+and installer carry nothing of it."""
 import lzma
 import os
 import shutil
@@ -118,6 +119,15 @@ class CheckZipTest(unittest.TestCase):
         for name in site_files(r.BUILD):
             self.assertEqual(self.member("check-site/" + name), r.read_bytes(os.path.join(r.BUILD, "site", name)),
                              name)
+
+    def test_the_check_runs_under_the_programs_own_manifest(self):
+        # The manifest goes into the resources as it is written.
+        manifest = r.read_bytes(os.path.join(r.BUILD, "app", "qingzhuan.manifest"))
+        self.assertIn(b"asInvoker", manifest)
+        with zipfile.ZipFile(self.new["zip"]) as players:
+            program = players.read(f"qingzhuan-{self.version}/{r.EXE_NAME}")
+        self.assertTrue(manifest in program, "the program's manifest is not in the player's program")
+        self.assertTrue(manifest in self.member(CHECK_NAME), "the check does not carry the program's manifest")
 
     def test_the_check_is_signed_with_the_makers_certificate(self):
         program = os.path.join(self.scratch, CHECK_NAME)
