@@ -20,6 +20,7 @@
 #include "runtime/windows/web_view_new_window.h"
 #include "runtime/windows/web_view_player_host.h"
 #include "runtime/windows/web_view_rules.h"
+#include "runtime/windows/web_area.h"
 #include "runtime/windows/wide_text.h"
 
 namespace check {
@@ -110,6 +111,12 @@ void CheckEngineStart(CheckContext& context, CheckRow& row, const std::string& l
     row.reason = context.engine.result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
                      ? rt::MissingRuntimeMessage()
                      : rt::EngineFailureMessage(context.engine.result);
+  } else if (context.engine.controller_ms > rt::kEngineAnswerBoundMs) {
+    // The check waits longer than the program does, so that a start the
+    // program would give up on is measured here and not merely missed.
+    row.outcome = Outcome::Failed;
+    row.reason = "冷启动用了 " + std::to_string(static_cast<long>(context.engine.controller_ms)) + " 毫秒，超过了程序等网页引擎的 " +
+                 std::to_string(rt::kEngineAnswerBoundMs / 1000) + " 秒：在这台电脑上，游戏会在网页引擎起来之前报告它没有响应。";
   } else {
     row.outcome = Outcome::Passed;
     row.reason = "冷启动 " + std::to_string(static_cast<long>(context.engine.controller_ms)) + " 毫秒。";

@@ -25,6 +25,7 @@ ENGINE_FAILURE_TEXT = "WebView2 错误 0x80070005"
 MISSING_RUNTIME_START = "这台电脑上没有找到 Microsoft Edge WebView2 运行时"
 MISSING_LOADER_WORD = "WebView2Loader.dll"
 DLL_RULE_MISSING_START = "库的查找没有只限于系统文件夹"
+COLD_START_PAST_THE_WAIT = "超过了程序等网页引擎的 30 秒"
 DLL_SEARCH_RESTRICTED = "system folder only: WebView2Loader.dll beside the program is not found by its bare name"
 DLL_SEARCH_OPEN = "not restricted: WebView2Loader.dll beside the program is found by its bare name"
 
@@ -144,6 +145,8 @@ class ReleaseCheckTest(h.WineTest):
             # The engine starts, but a library beside the check could have
             # been loaded in place of a system one.
             ("no library search rule", {"check": CHECK_WITHOUT_DLL_RULE}, DLL_RULE_MISSING_START),
+            # The engine answers, but later than the program waits for it.
+            ("cold start past the program's wait", {"engine_delay_ms": 31000}, COLD_START_PAST_THE_WAIT),
         ]
         for name, options, reason in table:
             with self.subTest(name):
