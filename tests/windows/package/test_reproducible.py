@@ -23,9 +23,12 @@ ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 RELEASE = os.path.join(ROOT, "packaging", "windows", "release")
 TOOLCHAIN = os.path.join("cmake", "toolchains", "mingw-w64-x86_64.cmake")
 # What is built again: the whole program (its debug file named by its own
-# checksum inside it) and the kit; everything the player runs of ours.
+# checksum inside it) and the kit, everything the player runs of ours; and
+# the maker's release check, whose report is only worth keeping beside a
+# release if the check is the one its sources make.
 TARGETS = {"qingzhuan": [os.path.join("app", "qingzhuan.exe"), os.path.join("app", "qingzhuan.exe.debug")],
-           "qz_kit": [os.path.join("kit", "windows", "SkinH_EL.dll")]}
+           "qz_kit": [os.path.join("kit", "windows", "SkinH_EL.dll")],
+           "qingzhuan_check": [os.path.join("runtime", "windows", "check", "qingzhuan-check.exe")]}
 # A compiler cache would hand the second build the first one's objects: it
 # must compile everything itself.
 CACHE_SETTINGS = ("CMAKE_C_COMPILER_LAUNCHER", "CMAKE_CXX_COMPILER_LAUNCHER")
@@ -76,7 +79,8 @@ class ReproducibleTest(unittest.TestCase):
         self.addCleanup(os.umask, original)
         copy_sources(sources)
         settings = [f"-D{name}={cache_value(r.BUILD, name)}" for name in
-                    ("CMAKE_BUILD_TYPE", "QZ_UPDATE_SERVER_HOST", "QZ_GAME_PORTAL_HOST", "QZ_FLASH")]
+                    ("CMAKE_BUILD_TYPE", "QZ_UPDATE_SERVER_HOST", "QZ_GAME_PORTAL_HOST", "QZ_VERSION_FLAG_PATH",
+                     "QZ_FLASH")]
         # What NuGet and npm restored in this tree, reached through links: the
         # compiler names the web view's headers by their real place, outside
         # the copy, which must not reach the debug file either.
