@@ -1,6 +1,5 @@
 #include "png_bytes.h"
 
-
 #include "kit/crc32.h"
 
 namespace test_support {
