@@ -23,7 +23,6 @@ namespace check {
 namespace {
 
 constexpr int kNoReport = 3;
-constexpr const char* kStandInReason = "替身引擎不运行网页：这一项只有真正的 WebView2 引擎能回答。";
 
 using CheckFunction = void (*)(CheckContext&, CheckRow&);
 
@@ -46,10 +45,6 @@ void RunChecks(CheckRun& run, CheckContext& context, CheckWindow& window, const 
     CheckRow& row = run.rows[i];
     if (Cancelled()) {
       row.reason = "检查被中途关闭，这一项没有进行。";
-      continue;
-    }
-    if (run.stand_in) {
-      row.reason = kStandInReason;
       continue;
     }
     Announce(window, row);

@@ -86,7 +86,8 @@ class WinProgram:
     program: the stand-in by default, another file's path, or None for none;
     `engine` sets the stand-in's behaviour ("normal", "never",
     "no-runtime", "environment-fails", "controller-fails") and
-    `engine_delay_ms` how long it takes to hand over its controller. `screen`
+    `engine_delay_ms` how long it takes to hand over its first controller (a
+    cold start; one made again comes at once). `screen`
     sets the player's display: "dpi" (the LogPixels a player picks as the
     display scale: 120 for 125 %, 144 for 150 %) and "work_area" (x, y, width,
     height: what a taskbar leaves free, as a desktop announces it to X)."""
@@ -154,7 +155,8 @@ class WinProgram:
     def trigger_engine(self, *lines):
         """Has the stand-in engine raise events ("new-window ADDRESS",
         "scripted-window ADDRESS", "process-failed KIND",
-        "navigation-completed 1|0", "move-focus-requested REASON"); it reads the file within a tenth of a second
+        "navigation-completed 1|0", "move-focus-requested REASON",
+        "web-message TEXT"); it reads the file within a tenth of a second
         and removes it."""
         partial = self.trigger_path + ".new"
         with open(partial, "w", encoding="utf-8") as f:

@@ -3,12 +3,16 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
 #include "controller_scale.h"
+#include "core/json_string.h"
+#include "page_table.h"
 #include "record.h"
 #include "resources.h"
 
@@ -86,9 +90,14 @@ void RunLater(std::function<void()> task, UINT delay_ms) {
 
 namespace {
 
+// The engine's cold start: only the process's first controller takes its
+// time; one made again after it comes at once.
 UINT ControllerDelay() {
+  static bool started = false;
+  const bool cold = !started;
+  started = true;
   const std::wstring delay = Environment(L"QZ_WEBVIEW2_STANDIN_DELAY_MS");
-  return delay.empty() ? 0 : static_cast<UINT>(std::wcstoul(delay.c_str(), nullptr, 10));
+  return delay.empty() || !cold ? 0 : static_cast<UINT>(std::wcstoul(delay.c_str(), nullptr, 10));
 }
 
 bool RootVisible(HWND window) { return IsWindowVisible(GetAncestor(window, GA_ROOT)) != FALSE; }
@@ -125,6 +134,12 @@ struct FailedArgs {
   COREWEBVIEW2_PROCESS_FAILED_KIND kind;
 };
 
+struct MessageArgs {
+  ICoreWebView2WebMessageReceivedEventArgs face;
+  LONG references = 1;
+  std::wstring source, text;
+};
+
 struct MoveFocusArgs {
   ICoreWebView2MoveFocusRequestedEventArgs face;
   LONG references = 1;
@@ -142,6 +157,9 @@ struct View {
   std::vector<ICoreWebView2MoveFocusRequestedEventHandler*> move_focus_handlers;
   HWND area = nullptr;
   ICoreWebView2Controller* controller = nullptr;  // not owned: it owns the view
+  // The page's messages' handlers, with the tokens they were added under.
+  std::vector<std::pair<ICoreWebView2WebMessageReceivedEventHandler*, INT64>> message_handlers;
+  std::wstring address;  // the last navigation's
 };
 
 struct Controller {
@@ -326,6 +344,46 @@ ICoreWebView2MoveFocusRequestedEventArgsVtbl* MoveFocusArgsTable() {
   return &table;
 }
 
+HRESULT CopyText(const std::wstring& text, LPWSTR* out) {
+  if (out == nullptr) return E_POINTER;
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  if (*out == nullptr) return E_OUTOFMEMORY;
+  std::memcpy(*out, text.c_str(), bytes);
+  return S_OK;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                                                 nullptr, 0)),
+                    L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()));
+  return wide;
+}
+
+// A page's postMessage of a string.
+ICoreWebView2WebMessageReceivedEventArgsVtbl* MessageArgsTable() {
+  static ICoreWebView2WebMessageReceivedEventArgsVtbl table = [] {
+    ICoreWebView2WebMessageReceivedEventArgsVtbl t;
+    FillNotImplemented(t);
+    SetUnknown<ICoreWebView2WebMessageReceivedEventArgsVtbl, MessageArgs>(t);
+    t.QueryInterface = [](ICoreWebView2WebMessageReceivedEventArgs* self, REFIID iid, void** object) {
+      return AnswerQuery<MessageArgs>(self, iid, object, {&IID_ICoreWebView2WebMessageReceivedEventArgs});
+    };
+    t.get_Source = [](ICoreWebView2WebMessageReceivedEventArgs* self, LPWSTR* source) {
+      return CopyText(SelfOf<MessageArgs>(self)->source, source);
+    };
+    t.get_WebMessageAsJson = [](ICoreWebView2WebMessageReceivedEventArgs* self, LPWSTR* json) {
+      return CopyText(Wide(JsonStringLiteral(Utf8(SelfOf<MessageArgs>(self)->text))), json);
+    };
+    t.TryGetWebMessageAsString = [](ICoreWebView2WebMessageReceivedEventArgs* self, LPWSTR* text) {
+      return CopyText(SelfOf<MessageArgs>(self)->text, text);
+    };
+    return t;
+  }();
+  return &table;
+}
+
 // --- the view ----------------------------------------------------------------------
 
 void FireNewWindow(View* view, const std::wstring& uri, BOOL user_initiated) {
@@ -369,10 +427,41 @@ void FireMoveFocusRequested(View* view, int reason) {
   args->face.lpVtbl->Release(&args->face);
 }
 
-// The test's requests, one a line in the trigger file: "new-window ADDRESS"
-// (a click's), "scripted-window ADDRESS" (no click's), "process-failed KIND",
-// "navigation-completed 1|0" or "move-focus-requested REASON". The file is
-// removed once read.
+void FireWebMessage(View* view, const std::wstring& text) {
+  Record("web_message").Field("text", text).Write();
+  auto* args = new MessageArgs{{MessageArgsTable()}, 1, view->address, text};
+  const auto handlers = view->message_handlers;
+  for (const auto& one : handlers)
+    one.first->lpVtbl->Invoke(one.first, reinterpret_cast<ICoreWebView2*>(&view->face), &args->face);
+  args->face.lpVtbl->Release(&args->face);
+}
+
+// One of the test's requests: "new-window ADDRESS" (a click's),
+// "scripted-window ADDRESS" (no click's), "resource SOURCE CONTEXT ADDRESS",
+// "process-failed KIND", "navigation-completed 1|0",
+// "move-focus-requested REASON" or "web-message TEXT" (the page's
+// postMessage).
+void ActOn(View* view, const std::string& line) {
+  const std::size_t space = line.find(' ');
+  const std::string verb = line.substr(0, space);
+  const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+  if (verb == "new-window" || verb == "scripted-window") {
+    FireNewWindow(view, Wide(argument), verb == "new-window");
+  } else if (verb == "resource") {
+    RaiseResourceRequest(&view->face, argument);
+  } else if (verb == "process-failed") {
+    FireProcessFailed(view, std::atoi(argument.c_str()));
+  } else if (verb == "navigation-completed") {
+    FireNavigationCompleted(view, argument == "1");
+  } else if (verb == "move-focus-requested") {
+    FireMoveFocusRequested(view, std::atoi(argument.c_str()));
+  } else if (verb == "web-message") {
+    FireWebMessage(view, Wide(argument));
+  }
+}
+
+// The test's requests, one a line in the trigger file (see ActOn). The file
+// is removed once read.
 void ReadTriggers(View* view) {
   const std::wstring path = Environment(L"QZ_WEBVIEW2_STANDIN_TRIGGER");
   if (path.empty()) return;
@@ -389,36 +478,46 @@ void ReadTriggers(View* view) {
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
+    ActOn(view, text.substr(start, end - start));
     start = end + 1;
-    const std::size_t space = line.find(' ');
-    const std::string verb = line.substr(0, space);
-    const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
-    if (verb == "new-window" || verb == "scripted-window") {
-      std::wstring uri(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, argument.data(),
-                                                                    static_cast<int>(argument.size()), nullptr, 0)),
-                       L'\0');
-      MultiByteToWideChar(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), uri.data(),
-                          static_cast<int>(uri.size()));
-      FireNewWindow(view, uri, verb == "new-window");
-    } else if (verb == "resource") {
-      RaiseResourceRequest(&view->face, argument);
-    } else if (verb == "process-failed") {
-      FireProcessFailed(view, std::atoi(argument.c_str()));
-    } else if (verb == "navigation-completed") {
-      FireNavigationCompleted(view, argument == "1");
-    } else if (verb == "move-focus-requested") {
-      FireMoveFocusRequested(view, std::atoi(argument.c_str()));
-    }
   }
 }
 
+// What the page's table has the page do after a navigation, once the
+// program has had the navigation's answer, as the engine's events come.
+void AfterNavigation(View* view) {
+  const std::vector<std::string> actions = NavigationActions(view->address);
+  if (actions.empty()) return;
+  view->face.lpVtbl->AddRef(&view->face);
+  RunLater([view, actions] {
+    for (const std::string& line : actions) ActOn(view, line);
+    view->face.lpVtbl->Release(&view->face);
+  });
+}
+
+// A key or a click that the page would take: the table's next line for it.
+void InPage(View* view, const char* kind) {
+  const std::optional<std::string> line = NextAction(kind, view->address);
+  Record("in_page").Field("kind", Wide(kind)).Field("address", view->address).Flag("acted", line.has_value()).Write();
+  if (line) ActOn(view, *line);
+}
+
 LRESULT CALLBACK AreaProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* view = reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == WM_TIMER && wparam == kTriggerTimer) {
-    auto* view = reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (view != nullptr) ReadTriggers(view);
     return 0;
   }
+  // The engine's window keeps Tab for the page's own order, and lets the
+  // focus go by MoveFocusRequested: here for a page the table gives Tab
+  // presses to.
+  if (message == WM_GETDLGCODE)
+    return view != nullptr && ActionLeft("tab", view->address) ? DLGC_WANTTAB : DefWindowProcW(window, message, wparam, lparam);
+  if (message == WM_KEYDOWN && wparam == VK_TAB && view != nullptr) {
+    InPage(view, "tab");
+    return 0;
+  }
+  if (message == WM_LBUTTONDOWN && view != nullptr) InPage(view, "click");
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
@@ -444,6 +543,8 @@ void ReleaseHandlers(View* view) {
   view->new_window_handlers.clear();
   view->failure_handlers.clear();
   view->navigation_handlers.clear();
+  for (const auto& one : view->message_handlers) one.first->lpVtbl->Release(one.first);
+  view->message_handlers.clear();
   for (auto* handler : view->move_focus_handlers) handler->lpVtbl->Release(handler);
   view->move_focus_handlers.clear();
   ReleaseResourceHandlers(&view->face);
@@ -483,7 +584,43 @@ ICoreWebView2_3Vtbl* ViewTable() {
     };
     t.Navigate = [](ICoreWebView2_3* self, LPCWSTR uri) {
       Record("navigate").Field("uri", uri).Flag("window_visible", RootVisible(SelfOf<View>(self)->area)).Write();
+      View* view = SelfOf<View>(self);
+      view->address = uri != nullptr ? uri : L"";
+      AfterNavigation(view);
       return S_OK;
+    };
+    // The page's table answers for the page the stand-in does not run; a
+    // script it has no answer for has the engine's answer for no value.
+    t.ExecuteScript = [](ICoreWebView2_3*, LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* done) {
+      const std::wstring source = script != nullptr ? script : L"";
+      const std::wstring answer = Wide(ScriptAnswer(source).value_or("null"));
+      Record("execute_script").Field("source", source).Field("answer", answer).Write();
+      if (done == nullptr) return S_OK;
+      done->lpVtbl->AddRef(done);
+      RunLater([done, answer] {
+        done->lpVtbl->Invoke(done, S_OK, answer.c_str());
+        done->lpVtbl->Release(done);
+      });
+      return S_OK;
+    };
+    t.add_WebMessageReceived = [](ICoreWebView2_3* self, ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                  EventRegistrationToken* token) {
+      static INT64 next = 100;
+      Record("add_handler").Field("name", L"WebMessageReceived").Write();
+      handler->lpVtbl->AddRef(handler);
+      token->value = ++next;
+      SelfOf<View>(self)->message_handlers.emplace_back(handler, token->value);
+      return S_OK;
+    };
+    t.remove_WebMessageReceived = [](ICoreWebView2_3* self, EventRegistrationToken token) {
+      auto& handlers = SelfOf<View>(self)->message_handlers;
+      for (auto one = handlers.begin(); one != handlers.end(); ++one) {
+        if (one->second != token.value) continue;
+        one->first->lpVtbl->Release(one->first);
+        handlers.erase(one);
+        return S_OK;
+      }
+      return E_INVALIDARG;
     };
     t.CapturePreview = &CapturePreview;
     t.Reload = [](ICoreWebView2_3*) {
@@ -617,7 +754,7 @@ ICoreWebView2ControllerVtbl* ControllerTable() {
 }
 
 Controller* MakeController(HWND parent) {
-  auto* view = new View{{WithResourceRequests(*ViewTable())}, 1, {}, {}, {}, {}, nullptr, nullptr};
+  auto* view = new View{{WithResourceRequests(*ViewTable())}, 1, {}, {}, {}, {}, nullptr, nullptr, {}, {}};
   auto* controller = new Controller{{ControllerTable()}, 1, view, CreateArea(parent)};
   view->area = controller->area;
   view->controller = &controller->face;
