@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/check/check_site.h"
 #include "runtime/flash_script_text.h"
@@ -71,6 +74,16 @@ void FromVerdict(CheckRow& row, const PageVerdict& verdict, const char* page) {
   row.Add("page_saw", verdict.detail);
   row.outcome = verdict.passed ? Outcome::Passed : Outcome::Failed;
   row.reason = (verdict.passed ? "页面看到：" : "页面报告失败：") + verdict.detail;
+}
+
+// The page's own requests, each once: they carry its mark. The player's
+// files the page scripts or the engine ask for by themselves must not make
+// up for a request of the page the handler never saw.
+long PageRequestsSeen(const std::vector<std::string>& seen) {
+  std::set<std::string> marked;
+  for (const std::string& path : seen)
+    if (path.find("?check=") != std::string::npos) marked.insert(path);
+  return static_cast<long>(marked.size());
 }
 
 bool NeedsView(const CheckContext& context, CheckRow& row) {
@@ -151,7 +164,7 @@ void CheckPlayerHostRequests(CheckContext& context, CheckRow& row) {
   long asked = -1;
   const std::size_t at = verdict.detail.find("asked=");
   if (at != std::string::npos) asked = std::strtol(verdict.detail.c_str() + at + 6, nullptr, 10);
-  const long seen = static_cast<long>(context.player_requests->size());
+  const long seen = PageRequestsSeen(*context.player_requests);
   row.AddNumber("asked", static_cast<double>(asked)).AddNumber("handler_saw", static_cast<double>(seen));
   if (row.outcome == Outcome::Passed && (asked <= 0 || seen < asked)) {
     row.outcome = Outcome::Failed;

@@ -45,9 +45,16 @@ MOVE_FOCUS_NEXT = 1  # COREWEBVIEW2_MOVE_FOCUS_REASON
 SAVED = json.dumps(json.dumps({"qz-board": "3,1,4"}))
 CLICKED_LINK = "https://www.example.com/check-link"
 POPUP = "https://www.example.com/check-popup"
-PLAYER_REQUESTS = [f"navigate check/requests.htm resource top {CONTEXT_SCRIPT} {PLAYER}ruffle.js",
-                   f"navigate check/requests.htm resource frame {CONTEXT_SCRIPT} {PLAYER}core.ruffle.0123abcd.js",
-                   f"navigate check/requests.htm resource worker {CONTEXT_FETCH} {PLAYER}0f1e2d3c.wasm"]
+# The page marks each of its requests (site/check/player_requests.js).
+PLAYER_REQUESTS = [f"navigate check/requests.htm resource top {CONTEXT_SCRIPT} {PLAYER}ruffle.js?check=top-1",
+                   f"navigate check/requests.htm resource frame {CONTEXT_SCRIPT} {PLAYER}core.ruffle.0123abcd.js"
+                   "?check=frame-2",
+                   f"navigate check/requests.htm resource worker {CONTEXT_FETCH} {PLAYER}0f1e2d3c.wasm?check=worker-3"]
+# The player's entry asked unmarked (by the engine or the player on its own)
+# and one of the page's requests raised twice: together as many requests as
+# the page made, yet one of the page's own was never seen.
+UNMARKED_AND_AGAIN = [f"navigate check/requests.htm resource top {CONTEXT_SCRIPT} {PLAYER}ruffle.js",
+                      PLAYER_REQUESTS[1]]
 
 # What each check's page does on the stand-in, which runs no page: the lines
 # of its table (tests/windows/webview2_standin/page_table.h), by check; 4's
@@ -74,9 +81,10 @@ SEEN = {
 }
 # A page that fails, in place of its answers: its check fails, with its reason.
 FAILING = [
-    # The page asked once more than the program's handler saw.
-    (2, PLAYER_REQUESTS + ["navigate check/requests.htm web-message passed asked=4 answered=4"],
-     "页面请求了 4 次，本程序的应答只看到 3 次。"),
+    # The handler saw as many requests as the page made, but not the page's
+    # first: only the page's own, each once, count.
+    (2, PLAYER_REQUESTS[1:] + UNMARKED_AND_AGAIN + ["navigate check/requests.htm web-message passed asked=3 answered=3"],
+     "页面请求了 3 次，本程序的应答只看到 2 次。"),
     (3, ["navigate check/frames.htm web-message failed top=true frame=false"], "页面报告失败：top=true frame=false"),
     # The save is gone once the view is made again.
     (5, [f"script localStorage {SAVED}", 'script localStorage "{}"', "navigate check/blank.htm navigation-completed 1"],
