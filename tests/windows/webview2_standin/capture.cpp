@@ -3,24 +3,9 @@
 #include <string>
 
 #include "record.h"
+#include "shared_text.h"
 
 namespace standin {
-namespace {
-
-std::string FileBytes(const std::wstring& path) {
-  if (path.empty()) return {};
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string bytes;
-  char buffer[65536];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-  CloseHandle(file);
-  return bytes;
-}
-
-}  // namespace
 
 HRESULT STDMETHODCALLTYPE CapturePreview(ICoreWebView2_3*, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT format,
                                          IStream* stream, ICoreWebView2CapturePreviewCompletedHandler* done) {

@@ -14,6 +14,7 @@
 #include "core/json_string.h"
 #include "page_table.h"
 #include "record.h"
+#include "shared_text.h"
 #include "resources.h"
 
 namespace standin {
@@ -342,23 +343,6 @@ ICoreWebView2MoveFocusRequestedEventArgsVtbl* MoveFocusArgsTable() {
     return t;
   }();
   return &table;
-}
-
-HRESULT CopyText(const std::wstring& text, LPWSTR* out) {
-  if (out == nullptr) return E_POINTER;
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-  if (*out == nullptr) return E_OUTOFMEMORY;
-  std::memcpy(*out, text.c_str(), bytes);
-  return S_OK;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                                                 nullptr, 0)),
-                    L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()));
-  return wide;
 }
 
 // A page's postMessage of a string.

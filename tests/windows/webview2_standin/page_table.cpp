@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "record.h"
+#include "shared_text.h"
 
 namespace standin {
 namespace {
@@ -16,18 +17,6 @@ struct Table {
   std::wstring path;  // the file it was read from
   std::vector<Line> lines;
 };
-
-std::string FileText(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string text;
-  char buffer[65536];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-  CloseHandle(file);
-  return text;
-}
 
 // "KIND PART REST": the first two words and what follows the second.
 Line Parsed(const std::string& text) {
@@ -48,7 +37,7 @@ Table& Current() {
   const std::wstring path = Environment(L"QZ_WEBVIEW2_STANDIN_PAGES");
   if (path == table.path) return table;
   table = Table{path, {}};
-  const std::string text = path.empty() ? std::string() : FileText(path);
+  const std::string text = path.empty() ? std::string() : FileBytes(path);
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
