@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check/check_site.h"
 #include "png_bytes.h"
 #include "runtime/windows/check/page_talk.h"
 #include "runtime/windows/check/picture_pixels.h"
@@ -79,7 +80,7 @@ TEST(PageTalkTest, TheVerdictIsThePagesFirstPassedOrFailedMessage) {
       ASSERT_TRUE(test_support::PutFile(path, table));
       test_support::ScopedVariable given(L"QZ_WEBVIEW2_STANDIN_PAGES", path);
       const check::PageVerdict verdict = check::AwaitPageVerdict(
-          engine.View(), L"https://check.qingzhuan.example/check/" + rt::WideFromUtf8(name),
+          engine.View(), L"https://" + rt::WideFromUtf8(std::string(check::kCheckHost)) + L"/check/" + rt::WideFromUtf8(name),
           one.answered ? kPageMs : kNoAnswerMs);
       EXPECT_EQ(verdict.answered, one.answered);
       EXPECT_EQ(verdict.passed, one.passed);

@@ -4,20 +4,10 @@
 
 #include <cstdlib>
 
+#include "tests/windows/webview2_standin/shared_text.h"
+
 namespace test_support {
 namespace {
-
-std::string ReadWhole(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string text;
-  char buffer[65536];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-  CloseHandle(file);
-  return text;
-}
 
 std::size_t ValueAt(const std::string& line, const std::string& name) {
   const std::string key = "\"" + name + "\": ";
@@ -28,7 +18,7 @@ std::size_t ValueAt(const std::string& line, const std::string& name) {
 }  // namespace
 
 std::vector<std::string> LogEvents(const std::wstring& path, const std::string& event) {
-  const std::string text = ReadWhole(path);
+  const std::string text = standin::FileBytes(path);
   const std::string mark = "{\"event\": \"" + event + "\",";
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Texts and files as the stand-in's pieces hand them over: wide text in
 // memory the caller frees with CoTaskMemFree, as the engine's getters give
-// it, and whole files read at once.
+// it, and whole files read at once. The tests that read the stand-in's
+// records build it in too.
 #include <windows.h>
 
 #include <string>
